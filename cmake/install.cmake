@@ -1,0 +1,24 @@
+# cmake --install: the module, the public interface headers and a package
+# config, so that a host integrator writes find_package(HeurapFake).
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+install(TARGETS heurap_fake EXPORT HeurapFakeTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS heurap_interfaces EXPORT HeurapFakeTargets)
+install(DIRECTORY oru/interfaces DESTINATION include/oru)
+install(FILES oru/result_codes.h oru/result_messages.h DESTINATION include/oru)
+install(FILES oru/types/range.h DESTINATION include/oru/types)
+install(DIRECTORY content_filtering/services/anti_phishing/interfaces
+  DESTINATION include/content_filtering/services/anti_phishing)
+
+install(EXPORT HeurapFakeTargets NAMESPACE HeurapFake::
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/HeurapFake)
+configure_package_config_file(cmake/HeurapFakeConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/HeurapFakeConfig.cmake
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/HeurapFake)
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/HeurapFakeConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/HeurapFakeConfig.cmake
+              ${CMAKE_CURRENT_BINARY_DIR}/HeurapFakeConfigVersion.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/HeurapFake)

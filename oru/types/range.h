@@ -1,0 +1,17 @@
+// A range given by two pointers or iterators, begin then end (exclusive).
+#pragma once
+
+namespace oru {
+namespace types {
+
+template <class Iterator>
+struct range_t {
+    Iterator first;
+    Iterator last;
+
+    Iterator begin() const { return first; }
+    Iterator end() const { return last; }
+};
+
+}  // namespace types
+}  // namespace oru
