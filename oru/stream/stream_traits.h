@@ -1,0 +1,13 @@
+// What the formatting functions need to know about a target string.
+#pragma once
+
+namespace oru {
+namespace stream {
+
+template <class String>
+struct stream_traits {
+    using char_type = typename String::value_type;
+};
+
+}  // namespace stream
+}  // namespace oru
