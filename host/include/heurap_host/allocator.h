@@ -1,0 +1,73 @@
+// The host allocator (oru::IAllocator) handed to a module through the service
+// locator: it counts live blocks and bytes, fails allocations on demand, and
+// stops the process at a Free of a block it did not hand out.
+//
+//   heurap::host::Allocator allocator;
+//   allocator.FailFrom(3);          // the 3rd Allocate from now, and every later one, fails
+//   ... run the module ...
+//   EXPECT_EQ(allocator.LiveBlocks(), 0u);
+//
+// Thread-safe. Blocks come from the host heap (host_heap.h), not from malloc.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "heurap_host/ref_count.h"
+#include "oru/interfaces/iallocator.h"
+
+namespace heurap {
+namespace host {
+
+class Allocator final : public oru::IAllocator {
+public:
+    Allocator();
+    // Frees the blocks still live (their number stays visible until then).
+    ~Allocator();
+    Allocator(const Allocator&) = delete;
+    Allocator& operator=(const Allocator&) = delete;
+
+    // oru::IObject: counts references (never deletes the object). QueryInterface
+    // answers 0 and oru::IAllocator::IID with this object and a new reference;
+    // any other id stores null and returns 0x80000001; a null `out` returns
+    // 0x80000046.
+    int AddRef() override;
+    int Release() override;
+    int QueryInterface(unsigned iid, void** out) override;
+
+    // Returns a new block of `size` bytes, or null when the current failure
+    // setting says this call fails (the call is counted either way).
+    void* Allocate(std::size_t size) override;
+    // Moves a block of this allocator to a new one of `size` bytes (content
+    // kept up to the smaller size); a null block acts as Allocate. Counts as
+    // one Allocate for the failure setting; on failure the old block stays.
+    void* Reallocate(void* block, std::size_t size) override;
+    // Returns a block of this allocator; null is ignored. A block this
+    // allocator did not hand out (or already took back) aborts the process
+    // with a one-line message on standard error.
+    void Free(void* block) override;
+
+    // Makes the `nth` Allocate counted from this call (1 = the next one) fail,
+    // and every later one. 0 stops failing.
+    void FailFrom(std::size_t nth);
+
+    // Live blocks and their bytes.
+    std::size_t LiveBlocks() const;
+    std::size_t LiveBytes() const;
+    // Allocate and Reallocate calls since construction, failed ones included.
+    std::size_t AllocateCalls() const;
+    // Calls that returned null because of the failure setting.
+    std::size_t FailedAllocations() const;
+    // Free calls with a non-null block since construction.
+    std::size_t FreeCalls() const;
+    // References the module holds on this object.
+    int References() const { return m_references.Get(); }
+
+private:
+    struct State;
+    RefCount m_references{"heurap::host::Allocator"};
+    std::unique_ptr<State> m_state;
+};
+
+}  // namespace host
+}  // namespace heurap

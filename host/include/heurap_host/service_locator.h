@@ -1,0 +1,95 @@
+// The host service locator (oru::IServiceLocator) handed to a module: it serves
+// the host allocator and tracer, with a configurable answer for each lookup.
+//
+//   heurap::host::ServiceLocator locator(&allocator, &tracer);
+//   locator.SetAnswer(oru::ITracer::IID, LookupAnswer::Fail, 0x80000043, 1);
+//       // the first tracer lookup from now is served, every later one fails
+//   locator.FailLookupsFrom(2);   // the 2nd lookup of any id from now, and later ones, fail
+//
+// Answers, in order of precedence:
+//   1. a null `out`: 0x80000046;
+//   2. FailLookupsFrom is reached: its failure code, *out null;
+//   3. a rule set by SetAnswer for the id, once its `after` lookups are served:
+//      Fail (its code, *out null) or SucceedWithNull (0, *out null: a host that
+//      breaks its contract, for robustness tests);
+//   4. served: oru::IAllocator::IID and oru::ITracer::IID give the services
+//      passed to the constructor with a new reference (0x80000001 when that
+//      service is null); oru::IServiceLocator::IID gives this locator; any other
+//      id gives 0x80000001 and *out null.
+// Every GetInterface call is counted (and logged) whatever its answer.
+// Thread-safe.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "heurap_host/ref_count.h"
+#include "oru/interfaces/iallocator.h"
+#include "oru/interfaces/iservice_locator.h"
+#include "oru/interfaces/itracer.h"
+
+namespace heurap {
+namespace host {
+
+enum class LookupAnswer {
+    Serve,            // the normal answer (rule 4 above)
+    Fail,             // a failure code, *out null
+    SucceedWithNull,  // 0 with *out null
+};
+
+// One GetInterface call.
+struct LookupRecord {
+    unsigned iid = 0;
+    unsigned parameter = 0;
+    int result = 0;
+    bool null_pointer = false;  // whether *out was left null
+};
+
+class ServiceLocator final : public oru::IServiceLocator {
+public:
+    // The services are borrowed (not referenced by the locator itself); either
+    // may be null. Each served lookup adds a reference for the caller.
+    ServiceLocator(oru::IAllocator* allocator, oru::ITracer* tracer);
+    ~ServiceLocator();
+    ServiceLocator(const ServiceLocator&) = delete;
+    ServiceLocator& operator=(const ServiceLocator&) = delete;
+
+    // oru::IObject: counts references (never deletes the object). QueryInterface
+    // answers 0 and oru::IServiceLocator::IID; otherwise null and 0x80000001.
+    int AddRef() override;
+    int Release() override;
+    int QueryInterface(unsigned iid, void** out) override;
+
+    // See the class comment.
+    int GetInterface(unsigned iid, unsigned parameter, void** out) override;
+
+    // Lookups of `iid` counted from this call: the first `after` are served,
+    // then each gets `answer` (`failure` is the code for Fail and must be
+    // negative). LookupAnswer::Serve removes the rule for `iid`.
+    void SetAnswer(unsigned iid, LookupAnswer answer,
+                   int failure = static_cast<int>(0x80000001u), std::size_t after = 0);
+    // The `kth` lookup of any id counted from this call (1 = the next one), and
+    // every later one, fails with `failure`. 0 stops it.
+    void FailLookupsFrom(std::size_t kth, int failure = static_cast<int>(0x80000001u));
+    // Removes every rule and FailLookupsFrom.
+    void ServeAll();
+
+    // GetInterface calls since construction: all of them, or those for `iid`.
+    std::size_t Lookups() const;
+    std::size_t Lookups(unsigned iid) const;
+    // Every GetInterface call, in order.
+    std::vector<LookupRecord> LookupLog() const;
+
+    int References() const { return m_references.Get(); }
+
+private:
+    struct State;
+    RefCount m_references{"heurap::host::ServiceLocator"};
+    oru::IAllocator* m_allocator;
+    oru::ITracer* m_tracer;
+    std::unique_ptr<State> m_state;
+};
+
+}  // namespace host
+}  // namespace heurap

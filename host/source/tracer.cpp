@@ -1,0 +1,437 @@
+#include "heurap_host/tracer.h"
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "heurap_host/host_heap.h"
+#include "heurap_host/visible_bytes.h"
+#include "oru/result_codes.h"
+
+namespace heurap {
+namespace host {
+namespace {
+
+constexpr unsigned char kFreshByte = 0xcd;
+constexpr unsigned char kPoisonByte = 0xdd;
+constexpr unsigned char kGuardByte = 0xa5;
+
+template <class T>
+using HostVector = std::vector<T, HostHeapAllocator<T>>;
+using HostString = std::basic_string<char, std::char_traits<char>, HostHeapAllocator<char>>;
+
+// A buffer with guards: [guard][size bytes][guard], one host-heap block.
+struct Block {
+    unsigned char* raw = nullptr;
+    unsigned size = 0;
+
+    char* Body() const { return reinterpret_cast<char*>(raw + Tracer::kGuardBytes); }
+    bool Contains(const char* p) const {
+        return raw != nullptr && p >= Body() && p <= Body() + size;
+    }
+};
+
+bool MakeBlock(unsigned size, Block* block) {
+    const std::size_t total = std::size_t{size} + 2 * std::size_t{Tracer::kGuardBytes};
+    auto* raw = static_cast<unsigned char*>(HostHeapAllocate(total));
+    if (raw == nullptr) return false;
+    std::memset(raw, kGuardByte, Tracer::kGuardBytes);
+    std::memset(raw + Tracer::kGuardBytes, kFreshByte, size);
+    std::memset(raw + Tracer::kGuardBytes + size, kGuardByte, Tracer::kGuardBytes);
+    block->raw = raw;
+    block->size = size;
+    return true;
+}
+
+bool GuardsIntact(const Block& block) {
+    for (unsigned i = 0; i < Tracer::kGuardBytes; ++i) {
+        if (block.raw[i] != kGuardByte) return false;
+        if (block.raw[Tracer::kGuardBytes + block.size + i] != kGuardByte) return false;
+    }
+    return true;
+}
+
+bool StillPoisoned(const Block& block) {
+    const unsigned char* body = block.raw + Tracer::kGuardBytes;
+    for (unsigned i = 0; i < block.size; ++i) {
+        if (body[i] != kPoisonByte) return false;
+    }
+    return GuardsIntact(block);
+}
+
+struct InternalMessage {
+    unsigned level = 0;
+    HostVector<unsigned> sizes;
+    HostString text;
+};
+
+struct OpenMessage {
+    unsigned level = 0;
+    Block block;
+    HostVector<unsigned> sizes;
+    HostVector<Block> stale;  // poisoned blocks of earlier enlargements
+};
+
+TraceMessage ToPublic(const InternalMessage& message) {
+    TraceMessage out;
+    out.level = message.level;
+    out.sizes.assign(message.sizes.begin(), message.sizes.end());
+    out.text.assign(message.text.data(), message.text.size());
+    return out;
+}
+
+}  // namespace
+
+struct Tracer::State {
+    mutable std::mutex mutex;
+    unsigned max_level;
+    bool answer_level_query = true;
+    bool refuse_enlargements = false;
+    int enlargement_result = oru::result::OutOfMemory;
+    bool fail_prepare = false;
+    int prepare_result = 0;
+    bool recording = true;
+    std::function<void(const TraceMessage&)> observer;
+    std::size_t level_queries = 0;
+
+    HostVector<OpenMessage> open;
+    HostVector<InternalMessage> messages;
+    HostVector<TraceCall> calls;
+    HostVector<HostString> faults;
+
+    explicit State(unsigned level) : max_level(level) {}
+
+    ~State() {
+        for (OpenMessage& message : open) Discard(message);
+    }
+
+    static void Discard(OpenMessage& message) {
+        HostHeapFree(message.block.raw);
+        for (Block& block : message.stale) HostHeapFree(block.raw);
+    }
+
+    // Records are kept on a best-effort basis: when the host heap is exhausted
+    // a record is lost, never the module's answer.
+    void Call(TraceCall::Kind kind, unsigned level, unsigned size, int result, bool null_buffer) {
+        if (!recording) return;
+        try {
+            TraceCall call;
+            call.kind = kind;
+            call.level = level;
+            call.size = size;
+            call.result = result;
+            call.null_buffer = null_buffer;
+            calls.push_back(call);
+        } catch (...) {
+        }
+    }
+
+    void Fault(const std::string& text) {
+        try {
+            faults.emplace_back(text.data(), text.size());
+        } catch (...) {
+        }
+    }
+
+    OpenMessage* FindOpen(const char* buffer) {
+        for (OpenMessage& message : open) {
+            if (message.block.Body() == buffer) return &message;
+        }
+        return nullptr;
+    }
+
+    // Describes a buffer that is not the current buffer of an open message.
+    std::string Foreign(const char* buffer) const {
+        for (const OpenMessage& message : open) {
+            if (message.block.Contains(buffer)) return "a pointer inside a buffer, not its start";
+            for (const Block& block : message.stale) {
+                if (block.Contains(buffer)) return "a stale buffer, moved away by an enlargement";
+            }
+        }
+        return "a buffer the tracer did not hand out";
+    }
+
+    int Begin(unsigned level, char** buffer, unsigned size) {
+        if (fail_prepare) {
+            Call(TraceCall::Kind::Prepare, level, size, prepare_result, true);
+            return prepare_result;
+        }
+        if (level > max_level) {
+            Call(TraceCall::Kind::Prepare, level, size, oru::result::False, true);
+            return oru::result::False;
+        }
+        OpenMessage message;
+        message.level = level;
+        try {
+            message.sizes.push_back(size);
+            if (!MakeBlock(size, &message.block)) throw std::bad_alloc();
+            open.push_back(std::move(message));
+        } catch (...) {
+            HostHeapFree(message.block.raw);
+            Call(TraceCall::Kind::Prepare, level, size, oru::result::OutOfMemory, true);
+            return oru::result::OutOfMemory;
+        }
+        *buffer = open.back().block.Body();
+        Call(TraceCall::Kind::Prepare, level, size, oru::result::Ok, true);
+        return oru::result::Ok;
+    }
+
+    int Enlarge(unsigned level, char** buffer, unsigned size) {
+        if (level != oru::ITracer::BufferEnlarge) {
+            Fault("enlargement requested at level " + std::to_string(level) + ", not 1000");
+        }
+        OpenMessage* message = FindOpen(*buffer);
+        if (message == nullptr) {
+            Fault("enlargement of " + Foreign(*buffer));
+            Call(TraceCall::Kind::Enlarge, level, size, oru::result::InvalidArgument, false);
+            return oru::result::InvalidArgument;
+        }
+        try {
+            message->sizes.push_back(size);
+        } catch (...) {
+        }
+        if (refuse_enlargements) {
+            Call(TraceCall::Kind::Enlarge, level, size, enlargement_result, false);
+            return enlargement_result;
+        }
+        Block moved;
+        try {
+            message->stale.reserve(message->stale.size() + 1);
+            if (!MakeBlock(size, &moved)) throw std::bad_alloc();
+        } catch (...) {
+            Call(TraceCall::Kind::Enlarge, level, size, oru::result::OutOfMemory, false);
+            return oru::result::OutOfMemory;
+        }
+        Block& old = message->block;
+        std::memcpy(moved.Body(), old.Body(), old.size < size ? old.size : size);
+        if (!GuardsIntact(old)) Fault("guard bytes of a buffer overwritten before its enlargement");
+        std::memset(old.Body(), kPoisonByte, old.size);
+        message->stale.push_back(old);
+        message->block = moved;
+        *buffer = moved.Body();
+        Call(TraceCall::Kind::Enlarge, level, size, oru::result::Ok, false);
+        return oru::result::Ok;
+    }
+
+    int Finish(char* buffer, unsigned length) {
+        if (buffer == nullptr) {
+            Fault("TraceMsg with a null buffer (length " + std::to_string(length) + ")");
+            Call(TraceCall::Kind::Trace, 0, length, oru::result::InvalidArgument, true);
+            return oru::result::InvalidArgument;
+        }
+        OpenMessage* message = FindOpen(buffer);
+        if (message == nullptr) {
+            Fault("TraceMsg of " + Foreign(buffer));
+            Call(TraceCall::Kind::Trace, 0, length, oru::result::InvalidArgument, false);
+            return oru::result::InvalidArgument;
+        }
+        if (!GuardsIntact(message->block)) Fault("guard bytes of a buffer overwritten");
+        for (const Block& block : message->stale) {
+            if (!StillPoisoned(block)) Fault("write through a stale buffer after its enlargement");
+        }
+        if (length > message->block.size) {
+            Fault("TraceMsg length " + std::to_string(length) + " beyond the buffer size " +
+                  std::to_string(message->block.size));
+            length = message->block.size;
+        }
+        const unsigned level = message->level;
+        InternalMessage finished;
+        bool kept = false;
+        if (recording || observer) {
+            try {
+                finished.level = level;
+                finished.sizes = message->sizes;
+                finished.text.assign(message->block.Body(), length);
+                kept = true;
+            } catch (...) {
+            }
+        }
+        Discard(*message);
+        open.erase(open.begin() + (message - open.data()));
+        if (kept && recording) {
+            try {
+                messages.push_back(finished);
+            } catch (...) {
+            }
+        }
+        Call(TraceCall::Kind::Trace, level, length, oru::result::Ok, false);
+        if (kept && observer) {
+            // Nothing thrown by the observer may reach the module.
+            try {
+                observer(ToPublic(finished));
+            } catch (...) {
+            }
+        }
+        return oru::result::Ok;
+    }
+};
+
+Tracer::Tracer(unsigned max_level) : m_state(new State(max_level)) {}
+Tracer::~Tracer() = default;
+
+int Tracer::AddRef() { return m_references.Add(); }
+int Tracer::Release() { return m_references.Drop(); }
+
+int Tracer::QueryInterface(unsigned iid, void** out) {
+    if (out == nullptr) return oru::result::InvalidArgument;
+    bool answer_query;
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        answer_query = m_state->answer_level_query;
+    }
+    if (iid == oru::IObject::IID || iid == oru::ITracer::IID) {
+        *out = static_cast<oru::ITracer*>(this);
+    } else if (iid == ITraceLevelQuery::IID && answer_query) {
+        *out = static_cast<ITraceLevelQuery*>(this);
+    } else {
+        *out = nullptr;
+        return oru::result::NoInterface;
+    }
+    AddRef();
+    return oru::result::Ok;
+}
+
+int Tracer::PrepareMsg(unsigned level, char** buffer, unsigned size) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (buffer == nullptr) {
+        m_state->Fault("PrepareMsg with a null buffer pointer");
+        return oru::result::InvalidArgument;
+    }
+    if (*buffer == nullptr) return m_state->Begin(level, buffer, size);
+    return m_state->Enlarge(level, buffer, size);
+}
+
+int Tracer::TraceMsg(char* buffer, unsigned length) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->Finish(buffer, length);
+}
+
+namespace {
+constexpr const char kReservedFault[] = "a reserved operation of ITraceLevelQuery was called";
+}
+
+int Tracer::Reserved0() {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->Fault(kReservedFault);
+    return oru::result::NotImplemented;
+}
+
+int Tracer::Reserved1() { return Reserved0(); }
+int Tracer::Reserved2() { return Reserved0(); }
+
+int Tracer::GetTraceLevel(int* level) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    ++m_state->level_queries;
+    if (level == nullptr) return oru::result::InvalidArgument;
+    *level = static_cast<int>(m_state->max_level);
+    return oru::result::Ok;
+}
+
+void Tracer::SetMaxLevel(unsigned level) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->max_level = level;
+}
+
+unsigned Tracer::MaxLevel() const {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->max_level;
+}
+
+void Tracer::AnswerLevelQuery(bool answer) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->answer_level_query = answer;
+}
+
+void Tracer::RefuseEnlargements(int result) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->refuse_enlargements = true;
+    m_state->enlargement_result = result;
+}
+
+void Tracer::AllowEnlargements() {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->refuse_enlargements = false;
+}
+
+void Tracer::FailPrepareMsg(int result) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->fail_prepare = true;
+    m_state->prepare_result = result;
+}
+
+void Tracer::AcceptPrepareMsg() {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->fail_prepare = false;
+}
+
+void Tracer::SetRecording(bool record) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->recording = record;
+}
+
+void Tracer::SetObserver(std::function<void(const TraceMessage&)> observer) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->observer = std::move(observer);
+}
+
+void Tracer::PrintTo(std::FILE* out) {
+    if (out == nullptr) {
+        SetObserver(nullptr);
+        return;
+    }
+    SetObserver([out](const TraceMessage& message) {
+        std::fprintf(out, "[%u] %s\n", message.level, VisibleBytes(message.text).c_str());
+        std::fflush(out);
+    });
+}
+
+std::vector<TraceMessage> Tracer::Messages() const {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    std::vector<TraceMessage> out;
+    out.reserve(m_state->messages.size());
+    for (const InternalMessage& message : m_state->messages) out.push_back(ToPublic(message));
+    return out;
+}
+
+std::vector<TraceCall> Tracer::Calls() const {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return std::vector<TraceCall>(m_state->calls.begin(), m_state->calls.end());
+}
+
+std::vector<std::string> Tracer::Faults() const {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    std::vector<std::string> out;
+    for (const HostString& fault : m_state->faults) out.emplace_back(fault.data(), fault.size());
+    return out;
+}
+
+std::size_t Tracer::MessageCount() const {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->messages.size();
+}
+
+std::size_t Tracer::CallCount() const {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->calls.size();
+}
+
+std::size_t Tracer::OpenMessages() const {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->open.size();
+}
+
+std::size_t Tracer::LevelQueries() const {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->level_queries;
+}
+
+void Tracer::ClearRecords() {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->messages.clear();
+    m_state->calls.clear();
+    m_state->faults.clear();
+}
+
+}  // namespace host
+}  // namespace heurap
