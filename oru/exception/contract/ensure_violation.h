@@ -1,0 +1,22 @@
+// A broken postcondition. The module raises none; an interface boundary that
+// catches one returns 0x80000075.
+#pragma once
+
+#include "oru/exception/contract/exception.h"
+#include "oru/exception/exception_base.h"
+
+namespace oru {
+namespace contract {
+
+class EnsureViolation : public ExceptionBase<EnsureViolation, contract::Exception> {
+public:
+    // The constructors of oru::Exception: (file, line) and (file, line,
+    // description, nested).
+    using ExceptionBase<EnsureViolation, contract::Exception>::ExceptionBase;
+
+    // "EnsureViolation".
+    const char* what() const noexcept override;
+};
+
+}  // namespace contract
+}  // namespace oru

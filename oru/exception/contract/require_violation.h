@@ -1,0 +1,22 @@
+// A broken precondition. The module raises none; an interface boundary that
+// catches one returns 0x80000073.
+#pragma once
+
+#include "oru/exception/contract/exception.h"
+#include "oru/exception/exception_base.h"
+
+namespace oru {
+namespace contract {
+
+class RequireViolation : public ExceptionBase<RequireViolation, contract::Exception> {
+public:
+    // The constructors of oru::Exception: (file, line) and (file, line,
+    // description, nested).
+    using ExceptionBase<RequireViolation, contract::Exception>::ExceptionBase;
+
+    // "RequireViolation".
+    const char* what() const noexcept override;
+};
+
+}  // namespace contract
+}  // namespace oru

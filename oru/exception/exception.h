@@ -1,0 +1,78 @@
+// The root of the framework's exceptions.
+//
+// An oru::Exception records where it was thrown (a static source path and a
+// line), carries a UTF-16 description and may own one nested exception, which
+// may own another, and so on. Every concrete class derives from it through
+// oru::ExceptionBase<Derived, Base> (exception_base.h), which gives it Throw()
+// (rethrow as the most-derived type) and Clone() (a heap copy as that type).
+//
+// Interface boundaries turn a caught exception into a result code and a trace
+// line (manage_exception.h); the line shows DisplayText() of the exception and
+// of each nested one.
+#pragma once
+
+#include <exception>
+
+#include "oru/types/basic_string.h"
+
+namespace oru {
+
+class Exception : public std::exception {
+public:
+    // Thrown at `file` (a static text that is not copied) and `line`, with an
+    // empty description on the process heap and no nested exception.
+    Exception(const char* file, int line) noexcept;
+
+    // As above, with a copy of `description` (sharing its allocator); takes
+    // ownership of `nested`, which may be null, and deletes it also when the
+    // copy of the description throws. Throws std::bad_alloc.
+    Exception(const char* file, int line, const types::string16_t& description, Exception* nested = nullptr);
+
+    // Copies the throw site and the reserved word, copies the description
+    // (same allocator) and owns a clone of `other`'s nested exception.
+    // Throws std::bad_alloc; the partly built copy is destroyed.
+    Exception(const Exception& other);
+
+    Exception& operator=(const Exception&) = delete;
+
+    // Deletes the nested exception, if any.
+    ~Exception() override;
+
+    const char* File() const noexcept { return m_file; }
+    int Line() const noexcept { return m_line; }
+    const types::string16_t& Description() const noexcept { return m_description; }
+    // The owned nested exception, or null.
+    const Exception* Nested() const noexcept { return m_nested; }
+
+    // The exception's own text: here a copy of the description; result-code
+    // exceptions put their code and its message here.
+    // Throws std::bad_alloc (std::length_error at the string's size limit).
+    virtual types::string16_t Text() const;
+
+    // Throws a copy of this object made as its most-derived type (std::bad_alloc
+    // when that copy fails).
+    [[noreturn]] virtual void Throw() const = 0;
+
+    // Returns a new heap copy of this object made as its most-derived type; the
+    // caller owns it. Throws std::bad_alloc.
+    virtual Exception* Clone() const = 0;
+
+    // The one-line text shown in trace lines, on the process heap:
+    //   what() " - " Text() ". At " File() "(" Line() ") "
+    // with what(), the file and the decimal line decoded from the current
+    // locale's multibyte encoding (a null text decodes to nothing). Every
+    // display text ends with a blank.
+    // Returns an empty string when memory runs out while it is built.
+    // Throws std::bad_cast when what() or the file cannot be decoded.
+    types::string16_t DisplayText() const;
+
+private:
+    const char* m_file;
+    int m_line;
+    // Set to 0 and copied; read by nothing.
+    unsigned m_reserved;
+    types::string16_t m_description;
+    Exception* m_nested;
+};
+
+}  // namespace oru

@@ -1,0 +1,32 @@
+// The exception processor that writes one trace line about the exception:
+// `message` followed by the exception's text, at `level`, through the trace
+// statement. Built on the caller's stack for one oru::detail::HandleException.
+#pragma once
+
+#include <exception>
+
+#include "oru/exception/exception.h"
+#include "oru/interfaces/itracer.h"
+
+namespace oru {
+namespace detail {
+
+struct TraceExceptionProcessor {
+    // Not owned, not referenced; null writes nothing.
+    ITracer* tracer;
+    // Written ahead of the exception's text; null counts as empty.
+    const char* message;
+    ITracer::TraceLevel level;
+
+    // One line: message, then what() ("(null)" when what() is null). Nothing
+    // when there is no tracer or it declines the level. Never throws.
+    void Process(const std::exception& exception) const noexcept;
+
+    // One line: message, then the exception chain's display texts joined by
+    // ";" (exception_insertion.h). Nothing when there is no tracer or it
+    // declines the level. Never throws.
+    void Process(const Exception& exception) const noexcept;
+};
+
+}  // namespace detail
+}  // namespace oru
