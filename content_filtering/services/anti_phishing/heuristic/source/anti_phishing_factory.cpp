@@ -1,5 +1,13 @@
 #include "content_filtering/services/anti_phishing/heuristic/source/anti_phishing_factory.h"
 
+#include <exception>
+
+#include "content_filtering/internal/helpers/service_locator/service_locator_socks.h"
+#include "content_filtering/internal/helpers/tracer/tracer_socks.h"
+#include "content_filtering/services/anti_phishing/heuristic/source/tracer_holder.h"
+#include "oru/exception/check_failed_exception.h"
+#include "oru/interfaces/itracer.h"
+#include "oru/object/objptr.h"
 #include "oru/result_codes.h"
 
 namespace cf {
@@ -7,12 +15,47 @@ namespace services {
 namespace anti_phishing {
 namespace heuristic {
 
+namespace {
+
+// The throw site recorded by every check of the factory.
+constexpr const char kSourcePath[] =
+    "content_filtering/services/anti_phishing/heuristic/source/anti_phishing_service_factory_impl";
+constexpr int kLocatorCheckLine = 28;
+
+// The prefix the host sees in front of every line of the service.
+constexpr const char kTracePrefix[] = "anti_phishing_service";
+constexpr char kTraceSeparator = '\t';
+
+// Wraps the host's tracer in the tagging tracer and `locator` in a locator
+// that hands out that tracer; returns the locator wrapper, which holds the
+// only remaining reference to the tagging tracer.
+oru::objptr_t<oru::IServiceLocator> WrapLocator(oru::IServiceLocator* locator) {
+    if (!locator) throw oru::CheckFailedException(kSourcePath, kLocatorCheckLine);
+    const oru::objptr_t<oru::ITracer> tracer =
+        cf::TracerSocks::Create(locator, kTracePrefix, kTraceSeparator);
+    return cf::ServiceLocatorSocks<oru::ITracer>::Create(locator, tracer.get());
+}
+
+}  // namespace
+
+// The temporary wrapper reference dies once the strategy holds its own, so
+// the strategy's locator field is the wrapper's only owner from here on.
 AntiPhishingFactory::AntiPhishingFactory(oru::IServiceLocator* locator)
-    : oru::ObjectRootEx<oru::StandardServiceStrategy>(locator) {}
+    : oru::ObjectRootEx<oru::StandardServiceStrategy>(WrapLocator(locator).get()),
+      m_bridge(),
+      m_dispatcher(this->m_pTracer) {}
 
-int AntiPhishingFactory::FinalConstruct() { return oru::result::Ok; }
+int AntiPhishingFactory::FinalConstruct() {
+    try {
+        const oru::objptr_t<oru::ITracer> tracer(this->m_pTracer);
+        m_bridge = TracerHolder::Get(tracer);
+        return oru::result::Ok;
+    } catch (const std::exception&) {
+        return m_dispatcher.Dispatch("FinalConstruct");
+    }
+}
 
-void AntiPhishingFactory::FinalRelease() {}
+void AntiPhishingFactory::FinalRelease() { m_bridge.reset(); }
 
 int AntiPhishingFactory::CreateAntiPhishingService(oru::IIO*, IAntiPhishingService**) {
     return oru::result::NotImplemented;
