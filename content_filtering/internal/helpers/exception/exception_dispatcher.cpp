@@ -8,6 +8,7 @@
 
 #include "content_filtering/internal/helpers/exception/logic_error.h"
 #include "oru/exception/exception.h"
+#include "oru/exception/exception_insertion.h"
 #include "oru/exception/result_code_exception.h"
 #include "oru/exception/runtime_error.h"
 #include "oru/result_codes.h"
@@ -33,7 +34,7 @@ oru::detail::TraceStream2& operator<<(oru::detail::TraceStream2& stream, const D
         const oru::types::string16_t text = operand.exception.DisplayText();
         oru::detail::stream_insert(stream, static_cast<const char*>(nullptr), 0, text.data(), text.length());
     } catch (...) {
-        stream << "<Exception display text conversion error>";
+        stream << oru::detail::kDisplayTextConversionError;
     }
     return stream;
 }
