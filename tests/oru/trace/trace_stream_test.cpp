@@ -11,6 +11,8 @@
 
 #include "oru/result_codes.h"
 #include "oru/trace/trace_stream.h"
+#include "oru/trace/trace_stream_string16.h"
+#include "oru/types/basic_string.h"
 
 namespace {
 
@@ -396,6 +398,16 @@ TEST(TraceStatement, LongMessageThroughMovedBuffersArrivesWhole) {
     ASSERT_EQ(tracer.Enlargements().size(), 2u);
     EXPECT_EQ(tracer.Enlargements()[0].size, 1024u);
     EXPECT_EQ(tracer.Enlargements()[1].size, 2048u);
+}
+
+TEST(TraceStatement, FrameworkStringsGoInWithTheirOwnLength) {
+    RecordingTracer tracer;
+    oru::types::string16_t tag(u"heurap.fk.http: ");
+    tag.push_back(0);
+    tag.push_back(0xE9);
+    ORU_TRACE(&tracer, oru::ITracer::Debug) << tag << "AppendHtml";
+    ASSERT_EQ(tracer.messages.size(), 1u);
+    EXPECT_EQ(tracer.messages[0], std::string("heurap.fk.http: \0\xC3\xA9" "AppendHtml", 29));
 }
 
 }  // namespace
