@@ -4,11 +4,13 @@
 
 #include "content_filtering/internal/helpers/service_locator/service_locator_socks.h"
 #include "content_filtering/internal/helpers/tracer/tracer_socks.h"
+#include "content_filtering/services/anti_phishing/heuristic/source/fake_anti_phishing.h"
 #include "content_filtering/services/anti_phishing/heuristic/source/tracer_holder.h"
 #include "oru/exception/check_failed_exception.h"
 #include "oru/interfaces/itracer.h"
 #include "oru/object/objptr.h"
 #include "oru/result_codes.h"
+#include "oru/trace/trace_stream.h"
 
 namespace cf {
 namespace services {
@@ -21,6 +23,9 @@ namespace {
 constexpr const char kSourcePath[] =
     "content_filtering/services/anti_phishing/heuristic/source/anti_phishing_service_factory_impl";
 constexpr int kLocatorCheckLine = 28;
+constexpr int kIoCheckLine = 67;
+constexpr int kServiceCheckLine = 68;
+constexpr int kServiceNotEmptyCheckLine = 69;
 
 // The prefix the host sees in front of every line of the service.
 constexpr const char kTracePrefix[] = "anti_phishing_service";
@@ -57,8 +62,24 @@ int AntiPhishingFactory::FinalConstruct() {
 
 void AntiPhishingFactory::FinalRelease() { m_bridge.reset(); }
 
-int AntiPhishingFactory::CreateAntiPhishingService(oru::IIO*, IAntiPhishingService**) {
-    return oru::result::NotImplemented;
+int AntiPhishingFactory::CreateAntiPhishingService(oru::IIO* io, IAntiPhishingService** service) {
+    try {
+        if (!io) throw oru::CheckFailedException(kSourcePath, kIoCheckLine);
+        if (!service) throw oru::CheckFailedException(kSourcePath, kServiceCheckLine);
+        if (*service) throw oru::CheckFailedException(kSourcePath, kServiceNotEmptyCheckLine);
+
+        ORU_TRACE(this->m_pTracer, oru::ITracer::Info)
+            << "CreateAntiPhishingService" << " creating anti-phishing service fake instance..";
+        // Held here until it is handed out, so a failure below releases it.
+        oru::objptr_t<IAntiPhishingService> created(
+            new FakeAntiPhishing(this->m_pServiceLocator, m_bridge));
+        ORU_TRACE(this->m_pTracer, oru::ITracer::Important)
+            << "CreateAntiPhishingService" << " anti-phishing service instance created";
+        *service = created.detach();
+        return oru::result::Ok;
+    } catch (const std::exception&) {
+        return m_dispatcher.Dispatch("CreateAntiPhishingService");
+    }
 }
 
 }  // namespace heuristic
