@@ -1,0 +1,119 @@
+#include "content_filtering/services/anti_phishing/heuristic/source/fake_http_session.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "content_filtering/services/anti_phishing/heuristic/source/tracer_holder.h"
+#include "tests/content_filtering/services/anti_phishing/heuristic/source/service_fixture.h"
+
+namespace {
+
+using heurap::host::TraceCall;
+using cf::services::anti_phishing::heuristic::FakeHttpSession;
+using service_test::SentinelRecord;
+
+struct HttpCall {
+    const char* name;
+    std::function<int(IHttpSession&)> call;
+};
+
+const HttpCall kHttpCalls[] = {
+    {"AppendHtml",
+     [](IHttpSession& s) { return s.AppendHtml(oru::types::range_t<const unsigned char*>{nullptr, nullptr}); }},
+    {"GetVerdict",
+     [](IHttpSession& s) {
+         Verdict verdict;
+         return s.GetVerdict(verdict);
+     }},
+    {"GetHeuristicVerdictInfo",
+     [](IHttpSession& s) {
+         HeuristicVerdictInfo info{false};
+         return s.GetHeuristicVerdictInfo(info);
+     }},
+};
+
+class FakeHttpSessionTest : public service_test::ServiceFixture {};
+
+TEST_F(FakeHttpSessionTest, EveryOperationWritesItsLineOnceAtDebug) {
+    const oru::objptr_t<IHttpSession> session = NewHttpSession();
+    ASSERT_TRUE(session);
+    for (const HttpCall& row : kHttpCalls) {
+        SCOPED_TRACE(row.name);
+        host.tracer.ClearRecords();
+        EXPECT_EQ(row.call(*session.get()), 0);
+        const std::string expected = road::kPrefix + "heurap.fk.http: " + row.name + " (fake)";
+        const auto messages = host.tracer.Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].level, 800u);
+        EXPECT_EQ(messages[0].text, expected);
+        const auto calls = host.tracer.Calls();
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0].kind, TraceCall::Kind::Prepare);
+        EXPECT_EQ(calls[0].level, 800u);
+        EXPECT_EQ(calls[0].size, 512u + road::kPrefix.size());
+        EXPECT_EQ(calls[1].kind, TraceCall::Kind::Trace);
+        EXPECT_EQ(calls[1].size, expected.size());
+    }
+}
+
+TEST_F(FakeHttpSessionTest, DeclinedDebugLevelAsksOnceWritesNothingAndSucceeds) {
+    const oru::objptr_t<IHttpSession> session = NewHttpSession();
+    ASSERT_TRUE(session);
+    host.tracer.SetMaxLevel(700);
+    for (const HttpCall& row : kHttpCalls) {
+        SCOPED_TRACE(row.name);
+        host.tracer.ClearRecords();
+        EXPECT_EQ(row.call(*session.get()), 0);
+        EXPECT_EQ(host.tracer.MessageCount(), 0u);
+        const auto calls = host.tracer.Calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].kind, TraceCall::Kind::Prepare);
+        EXPECT_EQ(calls[0].level, 800u);
+        EXPECT_NE(calls[0].result, 0);
+    }
+}
+
+TEST_F(FakeHttpSessionTest, OperationsAcceptAnyOrderAndRepetition) {
+    const oru::objptr_t<IHttpSession> session = NewHttpSession();
+    ASSERT_TRUE(session);
+    for (int round = 0; round < 2; ++round)
+        for (auto it = std::rbegin(kHttpCalls); it != std::rend(kHttpCalls); ++it)
+            EXPECT_EQ(it->call(*session.get()), 0) << it->name;
+    EXPECT_EQ(host.tracer.MessageCount(), 6u);
+}
+
+// Only the leading flag of HeuristicVerdictInfo is ever written; the verdict
+// record is left byte for byte.
+TEST_F(FakeHttpSessionTest, VerdictRecordsChangeOnlyTheLeadingFlag) {
+    const oru::objptr_t<IHttpSession> session = NewHttpSession();
+    ASSERT_TRUE(session);
+    SentinelRecord<HeuristicVerdictInfo> info;
+    EXPECT_EQ(session->GetHeuristicVerdictInfo(info.record()), 0);
+    EXPECT_EQ(info[0], 1);
+    EXPECT_EQ(info.FirstChanged(1), info.kBytes);
+
+    SentinelRecord<Verdict> verdict;
+    EXPECT_EQ(session->GetVerdict(verdict.record()), 0);
+    EXPECT_EQ(verdict.FirstChanged(), verdict.kBytes);
+}
+
+// A session whose locator answers the tracer lookup with no tracer runs
+// silently and still sets the flag.
+TEST(FakeHttpSessionWithoutTracer, SetsTheFlagAndSucceeds) {
+    heurap::host::Host host;
+    host.locator.SetAnswer(oru::ITracer::IID, heurap::host::LookupAnswer::SucceedWithNull);
+    {
+        const oru::objptr_t<IHttpSession> session(new FakeHttpSession(
+            &host.locator, {}, oru::types::string16_t(FakeHttpSession::kTag)));
+        for (const HttpCall& row : kHttpCalls) EXPECT_EQ(row.call(*session.get()), 0) << row.name;
+        SentinelRecord<HeuristicVerdictInfo> info;
+        EXPECT_EQ(session->GetHeuristicVerdictInfo(info.record()), 0);
+        EXPECT_EQ(info[0], 1);
+        EXPECT_EQ(info.FirstChanged(1), info.kBytes);
+    }
+    EXPECT_EQ(host.tracer.CallCount(), 0u);
+    EXPECT_EQ(host.Counts(), heurap::host::HostCounts());
+}
+
+}  // namespace
