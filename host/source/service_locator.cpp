@@ -32,6 +32,8 @@ struct ServiceLocator::State {
     std::size_t lookups = 0;
     std::size_t fail_from = 0;  // absolute lookup number; 0: never
     int fail_code = oru::result::NoInterface;
+    std::size_t fail_once_at = 0;  // absolute lookup number; 0: none
+    int fail_once_code = oru::result::NoInterface;
     HostVector<Rule> rules;
     HostVector<IdCount> counts;
     HostVector<LookupRecord> log;
@@ -107,6 +109,8 @@ int ServiceLocator::GetInterface(unsigned iid, unsigned parameter, void** out) {
     int result = oru::result::Ok;
     if (state.fail_from != 0 && number >= state.fail_from) {
         result = state.fail_code;
+    } else if (state.fail_once_at != 0 && number == state.fail_once_at) {
+        result = state.fail_once_code;
     } else if (const Rule* rule = state.RuleOf(iid); rule != nullptr && id_number >= rule->answer_from) {
         result = rule->answer == LookupAnswer::Fail ? rule->failure : oru::result::Ok;
     } else if (iid == oru::IAllocator::IID && m_allocator != nullptr) {
@@ -149,10 +153,17 @@ void ServiceLocator::FailLookupsFrom(std::size_t kth, int failure) {
     m_state->fail_code = failure;
 }
 
+void ServiceLocator::FailOneLookup(std::size_t kth, int failure) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->fail_once_at = kth == 0 ? 0 : m_state->lookups + kth;
+    m_state->fail_once_code = failure;
+}
+
 void ServiceLocator::ServeAll() {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->rules.clear();
     m_state->fail_from = 0;
+    m_state->fail_once_at = 0;
 }
 
 std::size_t ServiceLocator::Lookups() const {

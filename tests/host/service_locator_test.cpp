@@ -93,6 +93,17 @@ TEST(HostServiceLocator, FailsTheKthLookupOfAnyIdAndLaterOnes) {
     EXPECT_TRUE(log[1].null_pointer);
 }
 
+TEST(HostServiceLocator, FailsOnlyTheKthLookup) {
+    Host host;
+    host.locator.FailOneLookup(2, kFailure);
+    void* got = nullptr;
+    EXPECT_EQ(Lookup(host, oru::ITracer::IID, &got), 0);
+    EXPECT_EQ(Lookup(host, oru::IAllocator::IID, &got), kFailure);
+    EXPECT_EQ(got, nullptr);
+    EXPECT_EQ(Lookup(host, oru::IAllocator::IID, &got), 0);
+    EXPECT_EQ(Lookup(host, oru::ITracer::IID, &got), 0);
+}
+
 TEST(HostServiceLocator, MissingServiceIsNotSupported) {
     heurap::host::ServiceLocator locator(nullptr, nullptr);
     void* out = nullptr;

@@ -5,10 +5,12 @@
 //   locator.SetAnswer(oru::ITracer::IID, LookupAnswer::Fail, 0x80000043, 1);
 //       // the first tracer lookup from now is served, every later one fails
 //   locator.FailLookupsFrom(2);   // the 2nd lookup of any id from now, and later ones, fail
+//   locator.FailOneLookup(3);     // only the 3rd lookup of any id from now fails
 //
 // Answers, in order of precedence:
 //   1. a null `out`: 0x80000046;
-//   2. FailLookupsFrom is reached: its failure code, *out null;
+//   2. FailLookupsFrom is reached, or this is the lookup FailOneLookup names:
+//      its failure code, *out null;
 //   3. a rule set by SetAnswer for the id, once its `after` lookups are served:
 //      Fail (its code, *out null) or SucceedWithNull (0, *out null: a host that
 //      breaks its contract, for robustness tests);
@@ -72,7 +74,10 @@ public:
     // The `kth` lookup of any id counted from this call (1 = the next one), and
     // every later one, fails with `failure`. 0 stops it.
     void FailLookupsFrom(std::size_t kth, int failure = static_cast<int>(0x80000001u));
-    // Removes every rule and FailLookupsFrom.
+    // Only the `kth` lookup of any id counted from this call (1 = the next one)
+    // fails with `failure`; the lookups after it are answered as before. 0 stops it.
+    void FailOneLookup(std::size_t kth, int failure = static_cast<int>(0x80000001u));
+    // Removes every rule, FailLookupsFrom and FailOneLookup.
     void ServeAll();
 
     // GetInterface calls since construction: all of them, or those for `iid`.

@@ -1,0 +1,129 @@
+#include "road_report.h"
+
+#include <cstdio>
+
+#include "heurap_host/result_text.h"
+#include "heurap_host/visible_bytes.h"
+
+namespace heurap {
+namespace tool {
+
+using heurap::host::TraceCall;
+using heurap::host::TraceMessage;
+
+std::string InterfaceName(unsigned iid) {
+    struct Name {
+        unsigned iid;
+        const char* name;
+    };
+    static const Name kNames[] = {
+        {0x00000000u, "IObject"},
+        {0x80077a33u, "IObjectFactory"},
+        {0x84b5bc07u, "IServiceLocator"},
+        {0x6ef3329bu, "ITracer"},
+        {0x9cca5603u, "IAllocator"},
+        {0xfa0ce748u, "ITraceLevelQuery"},
+        {0xf785f72cu, "IAntiPhishingServiceFactory"},
+        {0x6906d2f3u, "IAntiPhishingService"},
+        {0x6c5e6d58u, "IHttpSessionFactory"},
+        {0x85a13322u, "IMailSessionFactory"},
+        {0xae565ba6u, "IHttpSession"},
+        {0x681d3c0au, "IMailSession"},
+    };
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "0x%08x", iid);
+    for (const Name& name : kNames) {
+        if (name.iid == iid) return std::string(digits) + " (" + name.name + ")";
+    }
+    return digits;
+}
+
+std::string HexBytes(const unsigned char* bytes, std::size_t length) {
+    std::string out;
+    char digits[4];
+    for (std::size_t i = 0; i < length; ++i) {
+        std::snprintf(digits, sizeof digits, "%02x", bytes[i]);
+        if (i != 0) out += ' ';
+        out += digits;
+    }
+    return out;
+}
+
+RoadReport::RoadReport(heurap::host::Host& host, const Options& options) : m_host(host), m_options(options) {}
+
+void RoadReport::Step(const std::string& title) {
+    if (!m_options.quiet) std::printf("\n== %s\n", title.c_str());
+}
+
+void RoadReport::Line(const std::string& text) {
+    if (!m_options.quiet) std::printf("   %s\n", text.c_str());
+}
+
+void RoadReport::Result(const std::string& call, int code) {
+    Line(call + " -> " + heurap::host::ResultText(code));
+}
+
+StepTrace RoadReport::TakeTrace() {
+    StepTrace step;
+    const std::vector<TraceCall> calls = m_host.tracer.Calls();
+    const std::vector<TraceMessage> messages = m_host.tracer.Messages();
+    const std::vector<std::string> faults = m_host.tracer.Faults();
+    std::size_t next_message = m_messages_seen;
+    for (std::size_t i = m_calls_seen; i < calls.size(); ++i) {
+        const TraceCall& call = calls[i];
+        if (call.kind == TraceCall::Kind::Prepare) {
+            ++step.prepares;
+            if (call.result != 0) {
+                ++step.declined;
+                Line("trace [" + std::to_string(call.level) + "] declined by the host: PrepareMsg(" +
+                     std::to_string(call.level) + ", size " + std::to_string(call.size) + ") -> " +
+                     heurap::host::ResultText(call.result));
+            }
+        } else if (call.kind == TraceCall::Kind::Trace && call.result == 0 && next_message < messages.size()) {
+            const TraceMessage& message = messages[next_message++];
+            std::string sizes;
+            for (const unsigned size : message.sizes) sizes += (sizes.empty() ? "" : ", ") + std::to_string(size);
+            Line("trace [" + std::to_string(message.level) + "] sizes asked " + sizes + ", " +
+                 std::to_string(message.text.size()) + " bytes: \"" + heurap::host::VisibleBytes(message.text) + "\"");
+            step.messages.push_back(message);
+        }
+    }
+    for (std::size_t i = m_faults_seen; i < faults.size(); ++i) {
+        Line("host tracer fault: " + faults[i]);
+        step.faults.push_back(faults[i]);
+    }
+    m_calls_seen = calls.size();
+    m_messages_seen = messages.size();
+    m_faults_seen = faults.size();
+    step.open_messages = m_host.tracer.OpenMessages();
+
+    if (m_options.verbose) {
+        const std::vector<heurap::host::LookupRecord> lookups = m_host.locator.LookupLog();
+        for (std::size_t i = m_lookups_seen; i < lookups.size(); ++i) {
+            Line("host lookup " + std::to_string(i + 1) + ": GetInterface(" + InterfaceName(lookups[i].iid) +
+                 ") -> " + heurap::host::ResultText(lookups[i].result) +
+                 (lookups[i].null_pointer ? ", no pointer" : ""));
+        }
+        m_lookups_seen = lookups.size();
+        const std::size_t allocations = m_host.allocator.AllocateCalls();
+        if (allocations != m_allocations_seen) {
+            Line("host allocations: " + std::to_string(allocations - m_allocations_seen) + " (calls so far " +
+                 std::to_string(allocations) + ", failed so far " +
+                 std::to_string(m_host.allocator.FailedAllocations()) + ")");
+        }
+        m_allocations_seen = allocations;
+    }
+    return step;
+}
+
+void RoadReport::PrintCounts() { Line("host: " + heurap::host::Describe(m_host.Counts())); }
+
+void RoadReport::Fail(const std::string& reason) {
+    if (m_first_failure.empty()) m_first_failure = reason;
+    if (!m_options.quiet) std::printf("   DIFFERENCE: %s\n", reason.c_str());
+}
+
+void RoadReport::Outcome(const std::string& text) { std::printf("%s\n", text.c_str()); }
+
+}  // namespace tool
+}  // namespace heurap
