@@ -69,7 +69,9 @@ TEST_F(RoadHeapfailTest, FactoryCreation) {
                 EXPECT_EQ(messages.empty(), outcome.code == 0);
             }
             for (const auto& message : messages) EXPECT_EQ(message.level, 300u) << message.text;
-            if (outcome.code < 0) EXPECT_EQ(outcome.code, static_cast<int>(0x80000041u));
+            if (outcome.code < 0) {
+                EXPECT_EQ(outcome.code, static_cast<int>(0x80000041u));
+            }
         });
 }
 
@@ -77,7 +79,9 @@ TEST_F(RoadHeapfailTest, WholeRoad) {
     Sweep([this](Host& host) { return road::RunRoad(loader.GetObjectFactory(), &host.locator, &host.io); },
           [](const road::RoadOutcome& outcome, const std::vector<heurap::host::TraceMessage>& messages, bool) {
               road::ExpectRoadLines(outcome, messages, /*allow_reset_line=*/true);
-              if (outcome.code < 0) EXPECT_EQ(outcome.code, static_cast<int>(0x80000041u)) << outcome.failed_step;
+              if (outcome.code < 0) {
+                  EXPECT_EQ(outcome.code, static_cast<int>(0x80000041u)) << outcome.failed_step;
+              }
           });
 }
 

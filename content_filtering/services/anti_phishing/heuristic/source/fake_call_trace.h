@@ -9,6 +9,7 @@
 #include "oru/interfaces/itracer.h"
 #include "oru/result_codes.h"
 #include "oru/trace/trace_stream.h"
+#include "oru/trace/trace_stream_string16.h"
 #include "oru/types/basic_string.h"
 
 namespace cf {
@@ -21,7 +22,7 @@ namespace heuristic {
 // Allocates nothing in the module; throws nothing.
 inline int TraceFakeCall(oru::ITracer* tracer, const oru::types::string16_t& tag,
                          const char* operation) {
-    ORU_TRACE(tracer, oru::ITracer::Debug) << tag.data() << operation << " (fake)";
+    ORU_TRACE(tracer, oru::ITracer::Debug) << tag << operation << " (fake)";
     return oru::result::Ok;
 }
 
