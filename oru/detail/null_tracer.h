@@ -15,8 +15,10 @@ public:
     int AddRef() override { return 10; }
     int Release() override { return 10; }
     // Ids 0 and ITracer::IID: *out = this (no reference taken), returns 0.
-    // Any other id returns 0x80000001 and leaves *out untouched.
+    // Any other id returns 0x80000001 and leaves *out untouched. A null `out`
+    // returns 0x80000046, as every object of the object model does.
     int QueryInterface(unsigned iid, void** out) override {
+        if (!out) return result::InvalidArgument;
         if (iid != IObject::IID && iid != ITracer::IID) return result::NoInterface;
         *out = static_cast<ITracer*>(this);
         return result::Ok;
