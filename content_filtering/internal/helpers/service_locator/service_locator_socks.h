@@ -76,7 +76,8 @@ protected:
     ~ServiceLocatorSocks() = default;
 
 private:
-    static constexpr const char* kSourcePath = "content_filtering/internal/helpers/service_locator/service_locator_socks";
+    static constexpr const char* kSourcePath =
+        "content_filtering/internal/helpers/service_locator/service_locator_socks";
 
     template <class J>
     static int Hand(J* object, void** out) noexcept {

@@ -114,11 +114,9 @@ TEST_F(ServiceLocatorSocksTest, MissingArgumentsRaiseLogicError) {
         } catch (const std::exception& e) {
             ASSERT_EQ(typeid(e), typeid(cf::helpers::LogicError));
             const std::string what = e.what();
-            EXPECT_EQ(what.rfind(std::string("content_filtering/internal/helpers/service_locator/service_locator_socks") +
-                                     c.location,
-                                 0),
-                      0u)
-                << what;
+            const std::string location =
+                std::string("content_filtering/internal/helpers/service_locator/service_locator_socks") + c.location;
+            EXPECT_EQ(what.rfind(location, 0), 0u) << what;
             EXPECT_NE(what.find(std::string("] = ") + c.description + "\n"), std::string::npos) << what;
             EXPECT_NE(what.find("] = -2147483578\n"), std::string::npos) << what;
         }

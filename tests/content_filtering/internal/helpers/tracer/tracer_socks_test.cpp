@@ -221,9 +221,9 @@ TEST_F(TracerSocksCreateTest, MissingPrefixRaisesLogicError) {
         } catch (const std::exception& e) {
             ASSERT_EQ(typeid(e), typeid(cf::helpers::LogicError));
             const std::string what = e.what();
-            EXPECT_EQ(what.rfind("content_filtering/internal/helpers/tracer/tracer_socks(45): Throw in function Create\n", 0),
-                      0u)
-                << what;
+            const std::string location =
+                "content_filtering/internal/helpers/tracer/tracer_socks(45): Throw in function Create\n";
+            EXPECT_EQ(what.rfind(location, 0), 0u) << what;
             EXPECT_NE(what.find("] = What do you need these socks for without prefix?\n"), std::string::npos) << what;
             EXPECT_NE(what.find("] = -2147483578\n"), std::string::npos) << what;
         }
