@@ -80,8 +80,10 @@ protected:
     std::string BuildModule(const std::string& name, const std::string& source) {
         const std::string cpp = Write(name + ".cpp", source);
         const std::string library = m_dir + "/lib" + name + ".so";
-        const std::string command = "c++ -std=c++17 -shared -fPIC -I'" HEURAP_SOURCE_DIR "' '" + cpp + "' -o '" +
-                                    library + "' >/dev/null 2>&1";
+        // The module must have the word size of the host, which is this test's.
+        const std::string word_size = sizeof(void*) == 4 ? " -m32" : "";
+        const std::string command = "c++ -std=c++17 -shared -fPIC" + word_size + " -I'" HEURAP_SOURCE_DIR "' '" + cpp +
+                                    "' -o '" + library + "' >/dev/null 2>&1";
         return std::system(command.c_str()) == 0 ? library : std::string();
     }
 
