@@ -29,36 +29,55 @@ inline auto TracerOf(const Pointer& tracer) noexcept -> decltype(TracerOf(tracer
     return TracerOf(tracer.get());
 }
 
-// The state of one trace statement: the holder, whether the message is still
-// being written, and the stream over the holder. Made only by ORU_TRACE.
+// Opens the message of a trace statement: holder.buffer = null,
+// PrepareMsg(level, &holder.buffer, 512); only result 0 with a buffer counts
+// as accepted, and then holder.tracer is set. Returns whether the host
+// accepted. Used by ORU_TRACE and TraceStatement.
+inline bool OpenTraceMessage(TraceBufferHolder& holder, ITracer* tracer, unsigned level) noexcept {
+    if (!tracer) return false;
+    holder.buffer = nullptr;
+    // Laid out for the declined case: a declined statement is meant to cost
+    // no more than the host call, while an accepted one formats a line anyway.
+    if (__builtin_expect(tracer->PrepareMsg(level, &holder.buffer, TraceStream2::kInitialCapacity) != 0, 1) ||
+        !holder.buffer)
+        return false;
+    holder.tracer = tracer;
+    return true;
+}
+
+// A trace statement as an object, for a writer that needs the stream by
+// name (to set its width or fill before an insertion); the same opening and
+// submission as ORU_TRACE:
+//
+//     oru::detail::TraceStatement statement(tracer, oru::ITracer::Error);
+//     if (statement.Pending()) {
+//         statement.Stream().width(40);
+//         statement.Stream() << text;
+//         statement.Complete();
+//     }
+//
+// Destroying a statement that was not completed submits nothing.
 class TraceStatement {
 public:
-    // Opens the message: buffer = null, PrepareMsg(level, &buffer, 512).
+    // Opens the message (OpenTraceMessage).
     TraceStatement(ITracer* tracer, unsigned level) noexcept
-        : m_holder(), m_pending(Open(m_holder, tracer, level)), m_stream(m_holder) {}
+        : m_holder(), m_pending(OpenTraceMessage(m_holder, tracer, level)), m_stream(m_holder) {}
 
     TraceStatement(const TraceStatement&) = delete;
     TraceStatement& operator=(const TraceStatement&) = delete;
 
-    // True until Complete: the host accepted the message.
+    // True from the host's acceptance until Complete.
     bool Pending() const noexcept { return m_pending; }
+    // The stream; write into it only while Pending().
     TraceStream2& Stream() noexcept { return m_stream; }
-    // Submits the message (see TraceStream2::Complete).
+    // Submits the message (TraceStream2::Complete) if still pending.
     void Complete() noexcept {
+        if (!m_pending) return;
         m_pending = false;
         m_stream.Complete();
     }
 
 private:
-    static bool Open(TraceBufferHolder& holder, ITracer* tracer, unsigned level) noexcept {
-        if (!tracer) return false;
-        holder.buffer = nullptr;
-        if (tracer->PrepareMsg(level, &holder.buffer, TraceStream2::kInitialCapacity) != 0 || !holder.buffer)
-            return false;
-        holder.tracer = tracer;
-        return true;
-    }
-
     TraceBufferHolder m_holder;
     bool m_pending;
     TraceStream2 m_stream;
@@ -67,9 +86,18 @@ private:
 }  // namespace detail
 }  // namespace oru
 
-// The body of the `for` runs once when the host accepted the message; its
-// increment, which submits the message, runs only at the body's normal end.
-#define ORU_TRACE(tracer, level)                                                                         \
-    for (::oru::detail::TraceStatement oru_trace_statement_(::oru::detail::TracerOf(tracer), (level)); \
-         oru_trace_statement_.Pending(); oru_trace_statement_.Complete())                              \
-    oru_trace_statement_.Stream()
+// Three nested `for` statements, each run at most once: the first holds the
+// flag that ends them all, the second the holder and the opening of the
+// message, the third (entered only when the host accepted) the stream. The
+// increment of the third, which submits the message, runs only at the body's
+// normal end. The flag is a plain local, so the declined path costs the host
+// call and a test.
+#define ORU_TRACE(tracer, level)                                                                            \
+    for (bool oru_trace_pending_ = true; oru_trace_pending_; oru_trace_pending_ = false)                   \
+        for (::oru::detail::TraceBufferHolder oru_trace_holder_;                                           \
+             oru_trace_pending_ &&                                                                        \
+             ::oru::detail::OpenTraceMessage(oru_trace_holder_, ::oru::detail::TracerOf(tracer), (level)); \
+             oru_trace_pending_ = false)                                                                  \
+            for (::oru::detail::TraceStream2 oru_trace_stream_(oru_trace_holder_); oru_trace_pending_;    \
+                 oru_trace_stream_.Complete(), oru_trace_pending_ = false)                                \
+    oru_trace_stream_

@@ -11,6 +11,7 @@
 // measured is exactly the size written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace oru {
@@ -53,10 +54,17 @@ struct Utf16CodePoint {
 // the last unit stays alone. Precondition: at < end.
 inline Utf16CodePoint NextUtf16CodePoint(const char16_t* at, const char16_t* end) {
     const char32_t unit = at[0];
-    if (unit >= 0xD800 && unit <= 0xDBFF && end - at >= 2 && at[1] >= 0xDC00 && at[1] <= 0xDFFF)
-        return {0x10000 + ((unit - 0xD800) << 10) + (char32_t(at[1]) - 0xDC00), 2};
-    return {unit, 1};
+    // Surrogates are rare: the test for them comes first and is cheap, so
+    // the ordinary unit costs one predictable branch.
+    if (__builtin_expect((unit & 0xFC00) != 0xD800, 1) || end - at < 2 || (at[1] & 0xFC00) != 0xDC00)
+        return {unit, 1};
+    return {0x10000 + ((unit - 0xD800) << 10) + (char32_t(at[1]) - 0xDC00), 2};
 }
+
+// Units below the limit of the first byte form are their own one byte; the
+// two passes take runs of them without reading code points, since ordinary
+// trace text is mostly such units.
+inline constexpr char32_t kUtf8SingleByteLimit = kUtf8ByteForms[0].limit;
 
 // Returns the number of UTF-8 bytes `length` units of `text` encode to. The
 // result may exceed 32 bits (three bytes per unit); the caller checks.
@@ -64,6 +72,11 @@ inline std::uint64_t MeasureUtf8(const char16_t* text, unsigned length) {
     const char16_t* const end = text + length;
     std::uint64_t bytes = 0;
     for (const char16_t* at = text; at != end;) {
+        if (*at < kUtf8SingleByteLimit) {
+            ++bytes;
+            ++at;
+            continue;
+        }
         const Utf16CodePoint cp = NextUtf16CodePoint(at, end);
         bytes += Utf8SizeOf(cp.value);
         at += cp.units;
@@ -90,12 +103,17 @@ inline char* PutUtf8CodePoint(char32_t value, unsigned bytes, char* out) {
 inline unsigned EncodeUtf8(const char16_t* text, unsigned length, char* out, unsigned room) {
     const char16_t* const end = text + length;
     char* const start = out;
+    char* const limit = out + room;
     for (const char16_t* at = text; at != end;) {
+        if (*at < kUtf8SingleByteLimit) {
+            if (out == limit) break;
+            *out++ = static_cast<char>(*at++);
+            continue;
+        }
         const Utf16CodePoint cp = NextUtf16CodePoint(at, end);
         const unsigned bytes = Utf8SizeOf(cp.value);
-        if (room < bytes) break;
+        if (static_cast<std::size_t>(limit - out) < bytes) break;
         out = PutUtf8CodePoint(cp.value, bytes, out);
-        room -= bytes;
         at += cp.units;
     }
     return static_cast<unsigned>(out - start);

@@ -410,4 +410,28 @@ TEST(TraceStatement, FrameworkStringsGoInWithTheirOwnLength) {
     EXPECT_EQ(tracer.messages[0], std::string("heurap.fk.http: \0\xC3\xA9" "AppendHtml", 29));
 }
 
+TEST(TraceStatement, TheStatementObjectGivesTheStreamByNameAndSubmitsOnlyWhenCompleted) {
+    RecordingTracer tracer;
+    {
+        oru::detail::TraceStatement statement(&tracer, oru::ITracer::Error);
+        ASSERT_TRUE(statement.Pending());
+        statement.Stream().width(5);
+        statement.Stream() << "ab";
+        statement.Complete();
+        EXPECT_FALSE(statement.Pending());
+        statement.Complete();  // once only
+    }
+    {
+        oru::detail::TraceStatement abandoned(&tracer, oru::ITracer::Error);
+        abandoned.Stream() << "never sent";
+    }
+    RecordingTracer refusing;
+    refusing.prepare_result = oru::result::False;
+    oru::detail::TraceStatement declined(&refusing, oru::ITracer::Error);
+    EXPECT_FALSE(declined.Pending());
+    declined.Complete();
+    EXPECT_EQ(tracer.messages, std::vector<std::string>{"   ab"});
+    EXPECT_TRUE(refusing.messages.empty());
+}
+
 }  // namespace
