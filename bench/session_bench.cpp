@@ -1,0 +1,244 @@
+// One session call through the real road (session, tagging tracer, host
+// tracer) against a hand-written chain making the same indirect calls and
+// copies, with the host accepting the line and with the host declining
+// level 800; and the allocations a session call makes (counted, expected 0).
+//
+// The host is heurap::host::QuietTracer: it accepts, records nothing and
+// allocates nothing. Process-heap allocations are counted by forwarding
+// malloc and its kin to the C library's own entry points; the host library
+// takes its memory from those entry points directly, so only the module's,
+// the benchmark's and the standard library's allocations are seen.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service_factory.h"
+#include "heurap_host/allocator.h"
+#include "heurap_host/quiet_tracer.h"
+#include "heurap_host/service_locator.h"
+#include "oru/interfaces/iio.h"
+#include "oru/interfaces/iobject_factory.h"
+#include "oru/interfaces/module_exports.h"
+
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* block, std::size_t size);
+void __libc_free(void* block);
+}
+
+namespace {
+std::atomic<std::size_t> g_heap_allocations{0};
+}  // namespace
+
+extern "C" {
+void* malloc(std::size_t size) {
+    g_heap_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) {
+    g_heap_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+void* realloc(void* block, std::size_t size) {
+    g_heap_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(block, size);
+}
+void free(void* block) { __libc_free(block); }
+}
+
+namespace {
+
+// A host with the module's factory, service and one HTTP session, made
+// through the module's entry.
+class SessionRoad {
+public:
+    explicit SessionRoad(unsigned max_level) : m_tracer(max_level), m_locator(&m_allocator, &m_tracer) {
+        oru::IObjectFactory* object_factory = nullptr;
+        if (oruGetObjectFactory(&m_locator, AntiPhishingFactoryClassId, &object_factory) != 0) std::abort();
+        if (object_factory->CreateInstance(&m_locator, IAntiPhishingServiceFactory::IID,
+                                           reinterpret_cast<void**>(&m_factory)) != 0)
+            std::abort();
+        object_factory->Release();
+        if (m_factory->CreateAntiPhishingService(&m_io, &m_service) != 0) std::abort();
+        IHttpSessionFactory* sessions = nullptr;
+        if (m_service->GetHttpSessionFactory(&sessions) != 0) std::abort();
+        if (sessions->CreateSession(AnalysisOptions(), nullptr, HttpSessionParams(), &m_session) != 0) std::abort();
+        sessions->Release();
+    }
+    ~SessionRoad() {
+        m_session->Release();
+        m_service->Release();
+        m_factory->Release();
+    }
+
+    IHttpSession* session() const { return m_session; }
+    const heurap::host::Allocator& allocator() const { return m_allocator; }
+
+private:
+    struct Io final : oru::IIO {
+        int AddRef() override { return 1; }
+        int Release() override { return 1; }
+        int QueryInterface(unsigned, void**) override { return static_cast<int>(0x80000001u); }
+    };
+
+    heurap::host::Allocator m_allocator;
+    heurap::host::QuietTracer m_tracer;
+    heurap::host::ServiceLocator m_locator;
+    Io m_io;
+    IAntiPhishingServiceFactory* m_factory = nullptr;
+    IAntiPhishingService* m_service = nullptr;
+    IHttpSession* m_session = nullptr;
+};
+
+// The hand-written chain: a session object whose virtual call writes one
+// line through a prefixing wrapper into the host tracer, with the same
+// indirect calls (session, wrapper and host, for PrepareMsg and TraceMsg),
+// the same narrow copies and the 16-unit tag converted by a plain two-pass
+// UTF-16 to UTF-8 loop.
+class BaselinePrefixTracer final : public oru::ITracer {
+public:
+    // The prefix is given at run time, as the tagging tracer receives it.
+    BaselinePrefixTracer(oru::ITracer* host, const char* prefix) : m_host(host) {
+        benchmark::DoNotOptimize(prefix);
+        while (prefix[m_prefix_length] && m_prefix_length < kMaxPrefix) {
+            m_prefix[m_prefix_length] = prefix[m_prefix_length];
+            ++m_prefix_length;
+        }
+    }
+    int AddRef() override { return 1; }
+    int Release() override { return 1; }
+    int QueryInterface(unsigned, void**) override { return static_cast<int>(0x80000001u); }
+    int PrepareMsg(unsigned level, char** buffer, unsigned size) override {
+        if (*buffer) *buffer -= m_prefix_length;
+        const int result = m_host->PrepareMsg(level, buffer, size + m_prefix_length);
+        if (result >= 0 && *buffer) *buffer += m_prefix_length;
+        return result;
+    }
+    int TraceMsg(char* buffer, unsigned length) override {
+        if (buffer) {
+            buffer -= m_prefix_length;
+            length += m_prefix_length;
+            std::memcpy(buffer, m_prefix, m_prefix_length);
+        }
+        return m_host->TraceMsg(buffer, length);
+    }
+
+private:
+    static constexpr unsigned kMaxPrefix = 64;
+    oru::ITracer* m_host;
+    char m_prefix[kMaxPrefix] = {};
+    unsigned m_prefix_length = 0;
+};
+
+struct BaselineSession {
+    virtual int AppendHtml(const oru::types::range_t<const unsigned char*>& html) = 0;
+
+protected:
+    ~BaselineSession() = default;
+};
+
+class BaselineHttpSession final : public BaselineSession {
+public:
+    // The tag is copied in at run time, as the real session holds it, so the
+    // compiler cannot fold its conversion.
+    BaselineHttpSession(oru::ITracer* tracer, const char16_t* tag) : m_tracer(tracer) {
+        benchmark::DoNotOptimize(tag);
+        while (tag[m_tag_length] && m_tag_length < kMaxTag) {
+            m_tag[m_tag_length] = tag[m_tag_length];
+            ++m_tag_length;
+        }
+    }
+
+    int AppendHtml(const oru::types::range_t<const unsigned char*>&) override {
+        char* buffer = nullptr;
+        if (m_tracer->PrepareMsg(800, &buffer, 512) != 0 || !buffer) return 0;
+        unsigned length = 0;
+        unsigned size = 0;
+        for (unsigned i = 0; i < m_tag_length; ++i) size += Utf8Size(m_tag[i]);
+        if (length + size <= 512) {
+            char* out = buffer + length;
+            for (unsigned i = 0; i < m_tag_length; ++i) out = Utf8Put(out, m_tag[i]);
+            length += size;
+        }
+        length = Put(buffer, length, "AppendHtml");
+        length = Put(buffer, length, " (fake)");
+        m_tracer->TraceMsg(buffer, length);
+        return 0;
+    }
+
+private:
+    static constexpr unsigned kMaxTag = 32;
+
+    static unsigned Utf8Size(char16_t unit) { return unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3; }
+    static char* Utf8Put(char* out, char16_t unit) {
+        if (unit < 0x80) {
+            *out++ = static_cast<char>(unit);
+        } else if (unit < 0x800) {
+            *out++ = static_cast<char>(0xc0 | (unit >> 6));
+            *out++ = static_cast<char>(0x80 | (unit & 0x3f));
+        } else {
+            *out++ = static_cast<char>(0xe0 | (unit >> 12));
+            *out++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3f));
+            *out++ = static_cast<char>(0x80 | (unit & 0x3f));
+        }
+        return out;
+    }
+    static unsigned Put(char* buffer, unsigned length, const char* text) {
+        const std::size_t n = std::strlen(text);
+        if (length + n > 512) return length;
+        std::memcpy(buffer + length, text, n);
+        return length + static_cast<unsigned>(n);
+    }
+
+    oru::ITracer* m_tracer;
+    char16_t m_tag[kMaxTag] = {};
+    unsigned m_tag_length = 0;
+};
+
+const oru::types::range_t<const unsigned char*> kEmptyPage{nullptr, nullptr};
+
+void RealRoad(benchmark::State& state, unsigned max_level) {
+    SessionRoad road(max_level);
+    IHttpSession* session = road.session();
+    const std::size_t heap_before = g_heap_allocations.load();
+    const std::size_t host_before = road.allocator().AllocateCalls();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(session);
+        benchmark::DoNotOptimize(session->AppendHtml(kEmptyPage));
+    }
+    const std::size_t heap = g_heap_allocations.load() - heap_before;
+    const std::size_t host = road.allocator().AllocateCalls() - host_before;
+    const double calls = static_cast<double>(state.iterations());
+    state.counters["heap_allocs_per_call"] = static_cast<double>(heap) / calls;
+    state.counters["host_allocs_per_call"] = static_cast<double>(host) / calls;
+    // A session call must allocate nothing, from either heap.
+    if (heap != 0 || host != 0) state.SkipWithError("a session call allocated memory");
+}
+
+void Baseline(benchmark::State& state, unsigned max_level) {
+    heurap::host::QuietTracer host(max_level);
+    BaselinePrefixTracer wrapper(&host, "anti_phishing_service\t");
+    BaselineHttpSession concrete(&wrapper, u"heurap.fk.http: ");
+    BaselineSession* session = &concrete;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(session);
+        benchmark::DoNotOptimize(session->AppendHtml(kEmptyPage));
+    }
+}
+
+void BM_AppendHtml_Road(benchmark::State& state) { RealRoad(state, oru::ITracer::Debug); }
+void BM_AppendHtml_Baseline(benchmark::State& state) { Baseline(state, oru::ITracer::Debug); }
+void BM_AppendHtmlDeclined_Road(benchmark::State& state) { RealRoad(state, oru::ITracer::Info); }
+void BM_AppendHtmlDeclined_Baseline(benchmark::State& state) { Baseline(state, oru::ITracer::Info); }
+
+BENCHMARK(BM_AppendHtml_Baseline);
+BENCHMARK(BM_AppendHtml_Road);
+BENCHMARK(BM_AppendHtmlDeclined_Baseline);
+BENCHMARK(BM_AppendHtmlDeclined_Road);
+
+}  // namespace
