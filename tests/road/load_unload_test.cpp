@@ -1,8 +1,8 @@
 // A host that loads the module, runs one road, releases everything and
-// unloads it, a thousand times over: the process's open descriptors stay
-// where they were after the first cycle and its process-heap use where it
-// was once the loader settled. Under the sanitizers the heap is theirs and
-// their leak checking judges instead.
+// unloads it, a thousand times over (400 times under the sanitizers): the
+// process's open descriptors stay where they were after the first cycle and
+// its process-heap use where it was once the loader settled. Under the
+// sanitizers the heap is theirs and their leak checking judges instead.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -69,9 +69,11 @@ bool Cycle() {
 // The C runtime's loader keeps a little of its own bookkeeping from the
 // first few unloads of any C++ library (a library with one static object
 // shows the same), so the heap is compared from a few cycles on: any block
-// the module left per cycle would show a thousand times over.
+// the module left per cycle would show once per later cycle.
 TEST(LoadUnload, AThousandCyclesLeaveNothingBehind) {
-    constexpr int kCycles = 1000;
+    // Under the sanitizers a cycle costs ten times as much and only their leak
+    // checking judges, so fewer cycles keep the suite quick.
+    constexpr int kCycles = ROAD_UNDER_SANITIZER ? 400 : 1000;
     constexpr int kLoaderWarmUp = 10;
     ASSERT_TRUE(Cycle());
     const std::size_t descriptors = OpenDescriptors();
