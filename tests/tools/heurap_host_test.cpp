@@ -76,15 +76,19 @@ protected:
     }
 
     // Builds a module from `source` with the compiler of the machine; empty
-    // when no compiler is at hand.
+    // when no compiler is at hand (a compiler that rejects the source fails
+    // the test).
     std::string BuildModule(const std::string& name, const std::string& source) {
+        if (std::system("command -v c++ >/dev/null 2>&1") != 0) return std::string();
         const std::string cpp = Write(name + ".cpp", source);
         const std::string library = m_dir + "/lib" + name + ".so";
         // The module must have the word size of the host, which is this test's.
         const std::string word_size = sizeof(void*) == 4 ? " -m32" : "";
         const std::string command = "c++ -std=c++17 -shared -fPIC" + word_size + " -I'" HEURAP_SOURCE_DIR "' '" + cpp +
-                                    "' -o '" + library + "' >/dev/null 2>&1";
-        return std::system(command.c_str()) == 0 ? library : std::string();
+                                    "' -o '" + library + "' >'" + m_dir + "/cc.txt' 2>&1";
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(status, 0) << command << "\n" << ReadAll(m_dir + "/cc.txt");
+        return status == 0 ? library : std::string();
     }
 
     static int CountOf(const std::string& text, const std::string& piece) {
@@ -234,6 +238,10 @@ struct Factory final : oru::IObjectFactory {
         *out = this; ++count; return 0;
     }
     int CreateInstance(oru::IServiceLocator* locator, unsigned, void** out) override {
+#ifdef FAULT_crashes
+        void** volatile nowhere = nullptr;
+        out = nowhere;
+#endif
 #ifdef FAULT_keeps_reference
         void* allocator = nullptr;
         locator->GetInterface(0x9cca5603u, 0, &allocator);  // never released
@@ -277,10 +285,14 @@ TEST_F(HeurapHostTest, FindsTheMisbehaviourOfABrokenModule) {
          "oruGetObjectFactory(locator, 0xd0ffbc1e, &factory) returned 0x00000000 (No error) without its object"},
         {"keeps_live_object", "", "oruCanUnloadModule() returned 0x00000001 (False): the module keeps live objects"},
         {"keeps_reference", "", "after every release the host has allocator refs 1"},
+        {"crashes", "", "heurap-host: signal 11 (a crash) during: factory->CreateInstance(locator, 0xf785f72c"},
         {"not_implemented", "--check",
          "CreateInstance(IAntiPhishingServiceFactory) returned 0x80000043 (Not implemented), expected 0x00000000"},
     };
     for (const Case& c : cases) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        if (std::string(c.fault) == "crashes") continue;  // the sanitizer reports the crash itself
+#endif
         const std::string module = BuildModule(c.fault, BrokenModule(c.fault));
         if (module.empty()) GTEST_SKIP() << "no compiler to build a broken module";
         const HostRun run = Host("--module '" + module + "' " + c.arguments);

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "crash_report.h"
 #include "mail_message.h"
 #include "options.h"
 #include "road.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "heurap-host: cannot read the message %s\n", options.message_path.c_str());
         return 2;
     }
+    heurap::tool::InstallCrashReport();
     heurap::tool::Road road(options, std::move(page), heurap::tool::ParseMailMessage(message));
     return road.Run();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "crash_report.h"
 #include "heurap_host/result_text.h"
 #include "heurap_host/visible_bytes.h"
 
@@ -52,6 +53,7 @@ std::string HexBytes(const unsigned char* bytes, std::size_t length) {
 RoadReport::RoadReport(heurap::host::Host& host, const Options& options) : m_host(host), m_options(options) {}
 
 void RoadReport::Step(const std::string& title) {
+    SetCrashContext(title);
     if (!m_options.quiet) std::printf("\n== %s\n", title.c_str());
 }
 
