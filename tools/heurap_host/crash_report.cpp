@@ -15,6 +15,8 @@ namespace {
 
 char g_step[208] = "starting";
 
+#ifndef HEURAP_TOOL_SANITIZED
+
 void Write(const char* text) {
     const ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
     (void)ignored;
@@ -32,6 +34,7 @@ void OnSignal(int signal_number) {
     Write("\n");
     _exit(1);
 }
+#endif
 
 }  // namespace
 
