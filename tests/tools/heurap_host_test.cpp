@@ -178,6 +178,22 @@ TEST_F(HeurapHostTest, RunsOnFilesOfTheUsersOwn) {
     EXPECT_NE(run.out.find("AddUrl(null, info)"), std::string::npos);
     EXPECT_NE(run.out.find("SetMessageSubject(\"hello\")"), std::string::npos);
     EXPECT_NE(run.out.find("GetDKIMIsWhiteDomain(\"example.test\""), std::string::npos);
+
+    // Parts nested in an alternative, headers in any case, a name given only
+    // in the content type, a folded subject.
+    const std::string nested = Write("nested.eml",
+                                     "FROM: <a@b.test>\nsubject: one\n two\nContent-Type: multipart/mixed; boundary=outer\n\n"
+                                     "--outer\nContent-Type: multipart/alternative; boundary=\"inner\"\n\n"
+                                     "--inner\nContent-Type: text/html\n\n<p>html</p>\n"
+                                     "--inner\nContent-Type: TEXT/PLAIN\n\nsee https://x.test/a?b=1 now\n--inner--\n"
+                                     "--outer\nContent-Type: application/zip; name=\"a.zip\"\nContent-Disposition: attachment\n\nPK\n"
+                                     "--outer--\n");
+    const HostRun parts = Host("--check --message '" + nested + "'");
+    EXPECT_EQ(parts.status, 0) << parts.err << parts.out;
+    EXPECT_NE(parts.out.find("AddText(io of the text, 28 bytes)"), std::string::npos) << parts.out;
+    EXPECT_NE(parts.out.find("AddAttachment(\"a.zip\", \"application/zip\", io)"), std::string::npos);
+    EXPECT_NE(parts.out.find("AddUrl(\"https://x.test/a?b=1\", info)"), std::string::npos);
+    EXPECT_NE(parts.out.find("SetMessageSubject(\"one two\")"), std::string::npos);
 }
 
 TEST_F(HeurapHostTest, CommandLineErrorsAndHelp) {

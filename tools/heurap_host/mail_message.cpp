@@ -100,7 +100,13 @@ std::vector<std::string> SplitParts(const std::string& body, const std::string& 
         std::string line = body.substr(position, end - position);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.compare(0, delimiter.size(), delimiter) == 0) {
-            if (part_start != std::string::npos) parts.push_back(body.substr(part_start, position - part_start));
+            if (part_start != std::string::npos && position >= part_start) {
+                // The line break before a boundary line belongs to the boundary.
+                std::size_t end_of_part = position;
+                if (end_of_part > part_start && body[end_of_part - 1] == '\n') --end_of_part;
+                if (end_of_part > part_start && body[end_of_part - 1] == '\r') --end_of_part;
+                parts.push_back(body.substr(part_start, end_of_part - part_start));
+            }
             if (line.compare(delimiter.size(), 2, "--") == 0) return parts;
             part_start = end + 1;
         }
