@@ -68,11 +68,21 @@ void BM_AddRefRelease_SimpleObjectBase(benchmark::State& state) {
     heurap::host::Host host;
     auto* object = new Multi(&host.locator);
     object->AddRef();
-    // Through the secondary sub-object: the calls go through the adjusting thunks.
-    AddRefRelease(state, static_cast<IBenchSecond*>(object));
+    AddRefRelease(state, static_cast<IBenchFirst*>(object));
     object->Release();
 }
 BENCHMARK(BM_AddRefRelease_SimpleObjectBase);
+
+void BM_AddRefRelease_SimpleObjectBaseSecondary(benchmark::State& state) {
+    heurap::host::Host host;
+    auto* object = new Multi(&host.locator);
+    object->AddRef();
+    // Through the secondary sub-object: each call goes through the compiler's
+    // this-adjusting thunk first.
+    AddRefRelease(state, static_cast<IBenchSecond*>(object));
+    object->Release();
+}
+BENCHMARK(BM_AddRefRelease_SimpleObjectBaseSecondary);
 
 void BM_QueryInterfaceRelease_SimpleObjectBase(benchmark::State& state) {
     heurap::host::Host host;
