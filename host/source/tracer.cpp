@@ -33,6 +33,7 @@ struct Block {
 };
 
 bool MakeBlock(unsigned size, Block* block) {
+    if (size > Tracer::kMaxBufferSize) return false;
     const std::size_t total = std::size_t{size} + 2 * std::size_t{Tracer::kGuardBytes};
     auto* raw = static_cast<unsigned char*>(HostHeapAllocate(total));
     if (raw == nullptr) return false;

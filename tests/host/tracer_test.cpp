@@ -167,6 +167,19 @@ TEST(HostTracer, RefusedEnlargementLeavesTheBufferInPlace) {
     EXPECT_EQ(messages[0].sizes, (std::vector<unsigned>{4, 1024}));
 }
 
+TEST(HostTracer, OversizedRequestsAreAnsweredAsExhaustion) {
+    Tracer tracer;
+    char* buffer = nullptr;
+    EXPECT_EQ(tracer.PrepareMsg(800, &buffer, 0xffffffffu), oru::result::OutOfMemory);
+    EXPECT_EQ(buffer, nullptr);
+    ASSERT_EQ(tracer.PrepareMsg(800, &buffer, 8), 0);
+    char* before = buffer;
+    EXPECT_EQ(tracer.PrepareMsg(1000, &buffer, Tracer::kMaxBufferSize + 1), oru::result::OutOfMemory);
+    EXPECT_EQ(buffer, before);
+    EXPECT_EQ(tracer.TraceMsg(buffer, 0), 0);
+    EXPECT_TRUE(tracer.Faults().empty());
+}
+
 TEST(HostTracer, FailedPrepareMsgGivesNoBuffer) {
     for (const int result : {0, static_cast<int>(0x80000042u)}) {
         Tracer tracer;

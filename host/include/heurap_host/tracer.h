@@ -40,6 +40,10 @@ class Tracer final : public oru::ITracer, public ITraceLevelQuery {
 public:
     // Number of guard bytes before and after every buffer.
     static constexpr unsigned kGuardBytes = 16;
+    // The largest buffer handed out; a larger request (new message or
+    // enlargement) is answered 0x80000041 like an exhausted heap, so a size
+    // computed wrongly by a module is reported instead of exhausting the test.
+    static constexpr unsigned kMaxBufferSize = 64u << 20;
 
     explicit Tracer(unsigned max_level = oru::ITracer::Debug);
     // Frees the blocks of messages never submitted.
