@@ -34,7 +34,7 @@ using heurap::host::HostCounts;
 // since the facade of the loaded library is not reachable from outside.
 TEST(RoadThreads, FactoriesComeAndGoWhileTheAnalysisLibraryTraces) {
     constexpr int kCreators = 4;
-    constexpr int kFactoriesEach = 60;
+    constexpr int kFactoriesEach = 200;
     std::vector<Host> hosts(kCreators);
     std::vector<HostCounts> starts;
     for (const Host& host : hosts) starts.push_back(host.Counts());
@@ -82,7 +82,7 @@ TEST(RoadThreads, FactoriesComeAndGoWhileTheAnalysisLibraryTraces) {
 // mixed with another, and the counts come back.
 TEST(RoadThreads, EightThreadsRunRoadsAndShareSessions) {
     constexpr int kThreads = 8;
-    constexpr int kRoadsEach = 12;
+    constexpr int kRoadsEach = 40;
     constexpr int kSharedCallsEach = 40;
     heurap::host::ModuleLoader loader;
     road::LoadModule(loader);
