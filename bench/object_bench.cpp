@@ -4,6 +4,10 @@
 // object model uses. Measured: AddRef + Release through an interface pointer
 // (a virtual call each, as a host makes them) on both object families, and a
 // QueryInterface + Release pair for reference.
+//
+// On a shared machine compare medians of an interleaved run:
+//   --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
+//   --benchmark_min_time=0.1 --benchmark_report_aggregates_only=true
 
 #include <atomic>
 

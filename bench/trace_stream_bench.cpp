@@ -9,6 +9,10 @@
 //   loop) and vs BM_CopyPreEncoded_SessionLine (the 33 bytes already encoded).
 // - BM_Statement_Declined vs BM_BareVirtualCall_Declined (one PrepareMsg that
 //   returns the refusal).
+//
+// On a shared machine compare medians of an interleaved run:
+//   --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
+//   --benchmark_min_time=0.1 --benchmark_report_aggregates_only=true
 
 #include <cstring>
 
