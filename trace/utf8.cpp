@@ -14,19 +14,50 @@ namespace {
 //   6  1111110x    1                          0x7FFFFFFF
 // followed by n - 1 continuation bytes 10xxxxxx, most significant group first.
 constexpr unsigned char lead_prefix[7] = {0, 0x00, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
+constexpr std::uint32_t largest_value[7] = {0, 0x7F, 0x7FF, 0xFFFF, 0x1FFFFF, 0x3FFFFFF, 0x7FFFFFFF};
 constexpr unsigned char lead_payload_mask[7] = {0, 0x7F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
 
 constexpr bool is_surrogate(std::uint32_t value) { return value >= 0xD800u && value <= 0xDFFFu; }
 constexpr std::uint32_t byte_order_mark = 0xFEFFu;
 
 // Bytes the encoding of `value` (0..0x7FFFFFFF) takes.
-unsigned encoded_length(std::uint32_t value) {
-    if (value <= 0x7Fu) return 1;
-    if (value <= 0x7FFu) return 2;
-    if (value <= 0xFFFFu) return 3;
-    if (value <= 0x1FFFFFu) return 4;
-    if (value <= 0x3FFFFFFu) return 5;
-    return 6;
+inline unsigned encoded_length(std::uint32_t value) {
+    unsigned n = 1;
+    while (n < 6 && value > largest_value[n]) ++n;
+    return n;
+}
+
+// Writes the `n`-byte form of `value` at `out`: the lead byte with the top
+// bits, then 6 bits per continuation byte, most significant first.
+inline void write_form(unsigned char* out, std::uint32_t value, unsigned n) {
+    if (n == 1) {
+        out[0] = static_cast<unsigned char>(value);
+        return;
+    }
+    if (n == 2) {
+        out[0] = static_cast<unsigned char>(lead_prefix[2] | (value >> 6));
+        out[1] = static_cast<unsigned char>(0x80u | (value & 0x3Fu));
+        return;
+    }
+    if (n == 3) {
+        out[0] = static_cast<unsigned char>(lead_prefix[3] | (value >> 12));
+        out[1] = static_cast<unsigned char>(0x80u | ((value >> 6) & 0x3Fu));
+        out[2] = static_cast<unsigned char>(0x80u | (value & 0x3Fu));
+        return;
+    }
+    if (n == 4) {
+        out[0] = static_cast<unsigned char>(lead_prefix[4] | (value >> 18));
+        out[1] = static_cast<unsigned char>(0x80u | ((value >> 12) & 0x3Fu));
+        out[2] = static_cast<unsigned char>(0x80u | ((value >> 6) & 0x3Fu));
+        out[3] = static_cast<unsigned char>(0x80u | (value & 0x3Fu));
+        return;
+    }
+    // The 5- and 6-byte forms, from the last continuation byte backwards.
+    for (unsigned k = n - 1; k != 0; --k) {
+        out[k] = static_cast<unsigned char>(0x80u | (value & 0x3Fu));
+        value >>= 6;
+    }
+    out[0] = static_cast<unsigned char>(lead_prefix[n] | value);
 }
 
 // Length of the sequence that `lead` starts, or 0 when it starts none.
@@ -93,32 +124,75 @@ std::size_t utf8_to_wchar(const char* in, std::size_t in_size, wchar_t* out, std
     return result;
 }
 
-std::size_t wchar_to_utf8_f(const wchar_t* in, std::size_t in_size, char* out, std::size_t out_size, int flags) {
-    if (!in || in_size == 0 || (out && out_size == 0)) return 0;
+namespace {
+
+// Counts the `n` bytes of `value` (Write false) or writes them at `o` and
+// advances it; false when fewer than `n` bytes are left before `end`.
+template <bool Write, bool CheckRoom>
+inline bool put(unsigned char*& o, const unsigned char* end, std::size_t& counted, std::uint32_t value, unsigned n) {
+    if (Write) {
+        if (CheckRoom && static_cast<std::size_t>(end - o) < n) return false;
+        write_form(o, value, n);
+        o += n;
+    } else {
+        counted += n;
+    }
+    return true;
+}
+
+// The encoding loop, compiled for counting (Write false: `out` unused) and
+// for writing; all take their byte forms from the table above. The range
+// tests follow the forms in order, so that each form is reached with its
+// length known (the common ones without a search). CheckRoom false: the
+// caller made sure that the output holds 6 bytes for every element.
+template <bool Write, bool CheckRoom>
+std::size_t encode(const wchar_t* in, std::size_t in_size, unsigned char* out, std::size_t out_size, int flags) {
     const bool skip_errors = (flags & utf8_continue_past_errors) != 0;
     const bool drop_marks = (flags & utf8_drop_byte_order_marks) != 0;
-
-    unsigned char* o = reinterpret_cast<unsigned char*>(out);
-    std::size_t result = 0;
-    for (std::size_t i = 0; i != in_size; ++i) {
-        const std::int32_t element = static_cast<std::int32_t>(in[i]);
-        if (element < 0 || is_surrogate(static_cast<std::uint32_t>(element))) {
+    const wchar_t* const in_end = in + in_size;
+    unsigned char* o = out;
+    const unsigned char* const out_end = out + out_size;
+    std::size_t counted = 0;
+    for (; in != in_end; ++in) {
+        const std::uint32_t value = static_cast<std::uint32_t>(*in);
+        bool room;
+        if (value <= largest_value[1]) {
+            room = put<Write, CheckRoom>(o, out_end, counted, value, 1);
+        } else if (value <= largest_value[2]) {
+            room = put<Write, CheckRoom>(o, out_end, counted, value, 2);
+        } else if (value <= largest_value[3]) {
+            // Surrogates cannot be encoded; the byte-order mark may be dropped.
+            if (__builtin_expect(is_surrogate(value) || value == byte_order_mark, 0)) {
+                if (value != byte_order_mark) {
+                    if (!skip_errors) return 0;
+                    continue;
+                }
+                if (drop_marks) continue;
+            }
+            room = put<Write, CheckRoom>(o, out_end, counted, value, 3);
+        } else if (value <= largest_value[4]) {
+            room = put<Write, CheckRoom>(o, out_end, counted, value, 4);
+        } else if (__builtin_expect(value <= largest_value[6], 1)) {
+            room = put<Write, CheckRoom>(o, out_end, counted, value, encoded_length(value));
+        } else {
+            // A negative element (bit 31 set).
             if (!skip_errors) return 0;
             continue;
         }
-        const std::uint32_t value = static_cast<std::uint32_t>(element);
-        if (drop_marks && value == byte_order_mark) continue;
-
-        const unsigned n = encoded_length(value);
-        if (out) {
-            if (out_size - result < n) return 0;
-            o[result] = static_cast<unsigned char>(lead_prefix[n] | (value >> (6 * (n - 1))));
-            for (unsigned k = 1; k < n; ++k)
-                o[result + k] = static_cast<unsigned char>(0x80u | ((value >> (6 * (n - 1 - k))) & 0x3Fu));
-        }
-        result += n;
+        if (!room) return 0;
     }
-    return result;
+    return Write ? static_cast<std::size_t>(o - out) : counted;
+}
+
+}  // namespace
+
+std::size_t wchar_to_utf8_f(const wchar_t* in, std::size_t in_size, char* out, std::size_t out_size, int flags) {
+    if (!in || in_size == 0 || (out && out_size == 0)) return 0;
+    if (!out) return encode<false, false>(in, in_size, nullptr, 0, flags);
+    unsigned char* const bytes = reinterpret_cast<unsigned char*>(out);
+    // An output of 6 bytes per element has room for any input.
+    if (out_size / 6 >= in_size) return encode<true, false>(in, in_size, bytes, out_size, flags);
+    return encode<true, true>(in, in_size, bytes, out_size, flags);
 }
 
 std::size_t wchar_to_utf8(const wchar_t* in, std::size_t in_size, char* out, std::size_t out_size) {

@@ -32,8 +32,9 @@ public:
         return *this;
     }
 
+    // Most framework strings have no allocator: the test is laid out for that.
     ~Allocator() {
-        if (m_allocator) m_allocator->Release();
+        if (__builtin_expect(m_allocator != nullptr, 0)) m_allocator->Release();
     }
 
     // The referenced allocator, or null. No reference is added.

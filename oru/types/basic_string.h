@@ -120,22 +120,14 @@ public:
     // Throws std::length_error ("oru::basic_string_t::reserve_extra()") when
     // the content would reach the size limit, std::bad_alloc without memory.
     void append_by_traits(const CharT* text, unsigned count) {
-        if (count == 0) return;
-        if (count <= m_capacity - m_length) {
+        if (__builtin_expect(count == 0, 0)) return;
+        if (__builtin_expect(count <= m_capacity - m_length, 1)) {
             Traits::move(m_data + m_length, text, count);
             m_length += count;
             m_data[m_length] = CharT();
             return;
         }
-        unsigned capacity = 0;
-        CharT* block = grow_block(m_length, count, reserve_extra_text, capacity);
-        Traits::copy(block, m_data, m_length);
-        Traits::copy(block + m_length, text, count);
-        block[m_length + count] = CharT();
-        free_block();
-        m_data = block;
-        m_capacity = capacity;
-        m_length += count;
+        append_growing(text, count);
     }
 
     // Makes room for `extra` more units after the content; nothing changes
@@ -147,17 +139,7 @@ public:
     // extra >= L - length, std::bad_alloc without memory; string unchanged.
     void reserve_extra(auto_delete<CharT, A>* displaced, unsigned extra) {
         if (m_capacity - m_length >= extra) return;
-        unsigned capacity = 0;
-        CharT* block = grow_block(m_length, extra, reserve_extra_text, capacity);
-        Traits::copy(block, m_data, m_length);
-        if (owns_block()) {
-            if (displaced)
-                displaced->reset(m_data, &m_allocator, m_capacity + 1);
-            else
-                oru::detail::deallocate_raw(m_allocator.get(), m_data);
-        }
-        m_data = block;
-        m_capacity = capacity;
+        reserve_growing(displaced, extra);
     }
 
     // Appends one unit. Throws as reserve_extra.
@@ -225,10 +207,42 @@ private:
     static constexpr const char* reserve_extra_text = "oru::basic_string_t::reserve_extra()";
     static constexpr const char* resize_extra_at_text = "oru::basic_string_t::resize_extra_at";
 
-    bool owns_block() const noexcept { return m_capacity != 0 && m_data != m_inline; }
+    // The growing halves of append_by_traits and reserve_extra, kept out of
+    // line so that the in-place paths stay small enough to inline.
+    void append_growing(const CharT* text, unsigned count) {
+        unsigned capacity = 0;
+        CharT* block = grow_block(m_length, count, reserve_extra_text, capacity);
+        Traits::copy(block, m_data, m_length);
+        Traits::copy(block + m_length, text, count);
+        block[m_length + count] = CharT();
+        free_block();
+        m_data = block;
+        m_capacity = capacity;
+        m_length += count;
+    }
 
+    void reserve_growing(auto_delete<CharT, A>* displaced, unsigned extra) {
+        unsigned capacity = 0;
+        CharT* block = grow_block(m_length, extra, reserve_extra_text, capacity);
+        Traits::copy(block, m_data, m_length);
+        if (owns_block()) {
+            if (displaced)
+                displaced->reset(m_data, &m_allocator, m_capacity + 1);
+            else
+                oru::detail::deallocate_raw(m_allocator.get(), m_data);
+        }
+        m_data = block;
+        m_capacity = capacity;
+    }
+
+    // A string owns a heap block when its data is not on the inline buffer
+    // (the capacity is never 0 here, so that half of the rule always holds).
+    bool owns_block() const noexcept { return m_data != m_inline; }
+
+    // Laid out for the inline case: a heap block's free costs far more than
+    // the branch.
     void free_block() noexcept {
-        if (owns_block()) oru::detail::deallocate_raw(m_allocator.get(), m_data);
+        if (__builtin_expect(owns_block(), 0)) oru::detail::deallocate_raw(m_allocator.get(), m_data);
     }
 
     // Back to the empty inline state, without freeing anything (the block has

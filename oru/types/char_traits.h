@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace oru {
@@ -29,10 +30,49 @@ struct char_traits {
     // Writes `count` units of `source` to `target`; the ranges may overlap.
     // Returns `target`.
     static CharT* move(CharT* target, const CharT* source, std::size_t count) noexcept {
-        if (count != 0) std::memmove(target, source, count * sizeof(CharT));
+        move_bytes(target, source, count * sizeof(CharT));
         return target;
     }
 
+private:
+    // memmove of `size` bytes. Up to 16 bytes (an inline content) without a
+    // library call: both halves are loaded before anything is stored, so
+    // overlapping ranges are safe.
+    static void move_bytes(void* target, const void* source, std::size_t size) noexcept {
+        unsigned char* t = static_cast<unsigned char*>(target);
+        const unsigned char* s = static_cast<const unsigned char*>(source);
+        if (size > 16) {
+            move_large(t, s, size);
+        } else if (size >= 8) {
+            move_halves<std::uint64_t>(t, s, size);
+        } else if (size >= 4) {
+            move_halves<std::uint32_t>(t, s, size);
+        } else if (size >= 2) {
+            move_halves<std::uint16_t>(t, s, size);
+        } else if (size == 1) {
+            *t = *s;
+        }
+    }
+
+    // Kept out of line: a library call either way, and the compiler then does
+    // not take the target for an inline buffer that `size` overflows.
+    __attribute__((noinline)) static void move_large(unsigned char* t, const unsigned char* s,
+                                                     std::size_t size) noexcept {
+        std::memmove(t, s, size);
+    }
+
+    // Moves sizeof(Word) <= size <= 2 * sizeof(Word) bytes as a first and a
+    // last word, which may overlap each other.
+    template <class Word>
+    static void move_halves(unsigned char* t, const unsigned char* s, std::size_t size) noexcept {
+        Word first, last;
+        std::memcpy(&first, s, sizeof(Word));
+        std::memcpy(&last, s + size - sizeof(Word), sizeof(Word));
+        std::memcpy(t, &first, sizeof(Word));
+        std::memcpy(t + size - sizeof(Word), &last, sizeof(Word));
+    }
+
+public:
     // Writes `count` copies of `unit` to `target`. Returns `target`.
     static CharT* assign(CharT* target, std::size_t count, CharT unit) noexcept {
         for (std::size_t i = 0; i != count; ++i) target[i] = unit;
