@@ -207,8 +207,8 @@ private:
     static constexpr const char* reserve_extra_text = "oru::basic_string_t::reserve_extra()";
     static constexpr const char* resize_extra_at_text = "oru::basic_string_t::resize_extra_at";
 
-    // The growing halves of append_by_traits and reserve_extra, kept out of
-    // line so that the in-place paths stay small enough to inline.
+    // The growing halves of append_by_traits and reserve_extra, apart from
+    // the in-place paths so that those stay small enough to inline.
     void append_growing(const CharT* text, unsigned count) {
         unsigned capacity = 0;
         CharT* block = grow_block(m_length, count, reserve_extra_text, capacity);
