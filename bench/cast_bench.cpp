@@ -1,6 +1,10 @@
 // Cast of a 40-character ASCII source path beside mbstowcs of the same text,
 // in the C.UTF-8 locale. Cast decodes one character per mbrtowc call from a
 // fresh state and measures before it writes; mbstowcs converts in one pass.
+//
+// On a shared machine compare medians of an interleaved run:
+//   --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
+//   --benchmark_min_time=0.1 --benchmark_report_aggregates_only=true
 #include <clocale>
 #include <cstdlib>
 #include <cstring>

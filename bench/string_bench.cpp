@@ -2,6 +2,10 @@
 // doing the same. Both keep up to 7 units inline; 8 and more go to the heap.
 // The count is hidden from the optimizer in every iteration (as a count known
 // only at run time is), so that neither loop is specialised for one count.
+//
+// On a shared machine compare medians of an interleaved run:
+//   --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
+//   --benchmark_min_time=0.1 --benchmark_report_aggregates_only=true
 #include <string>
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,9 @@
 // wchar_to_utf8 beside utfcpp's utf8::utf32to8 on the same wide texts, both
 // writing into a buffer large enough for the result.
+//
+// On a shared machine compare medians of an interleaved run:
+//   --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
+//   --benchmark_min_time=0.1 --benchmark_report_aggregates_only=true
 #include <cstdint>
 #include <string>
 #include <vector>
