@@ -57,7 +57,7 @@ if step fuzz-configure cmake --preset fuzz && step fuzz-build cmake --build --pr
   for target in build/fuzz/fuzz/*_fuzz; do
     [ -x "$target" ] || continue
     name=$(basename "$target")
-    corpus=fuzz/corpus/$name
+    corpus=fuzz/corpus/${name%_fuzz}
     work=build/fuzz/corpus-$name
     rm -rf "$work" && mkdir -p "$work"
     [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
