@@ -1,5 +1,6 @@
 #include "oru/types/basic_string.h"
 
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -378,6 +379,60 @@ TEST(NarrowAssignment, FitsInPlaceOrTakesAFreshBlockWithoutCopying) {
         allocator.fail = false;
     }
     EXPECT_EQ(allocator.live_blocks, 0);
+    EXPECT_EQ(allocator.references, 0);
+}
+
+// Traits that report a chosen text length, so that the size limits of the
+// text constructor and of the narrow assignment are reached without a text of
+// gigabytes. The allocator refuses every block: nothing large is allocated.
+template <class CharT>
+struct ReportedLengthTraits : oru::char_traits<CharT> {
+    static std::size_t reported;
+    static std::size_t length(const CharT*) noexcept { return reported; }
+};
+template <class CharT>
+std::size_t ReportedLengthTraits<CharT>::reported = 0;
+
+template <class CharT, class Operation>
+std::string limit_failure(std::size_t reported, Operation operation) {
+    ReportedLengthTraits<CharT>::reported = reported;
+    try {
+        operation();
+    } catch (const std::length_error& e) {
+        return std::string("length_error ") + e.what();
+    } catch (const std::bad_alloc&) {
+        return "bad_alloc";
+    }
+    return "none";
+}
+
+TEST(StringLimits, TextConstructorAndNarrowAssignmentThrowTheirOwnTexts) {
+    CountingAllocator allocator;
+    allocator.fail = true;
+    {
+        using String16 = basic_string_t<char16_t, ReportedLengthTraits<char16_t>>;
+        const oru::Allocator<char16_t> refusing16(&allocator);
+        const auto construct16 = [&] { String16 s(u"x", refusing16); };
+        EXPECT_EQ(limit_failure<char16_t>(0x7FFFFFFEu, construct16), "bad_alloc");
+        EXPECT_EQ(limit_failure<char16_t>(0x7FFFFFFFu, construct16),
+                  "length_error oru::basic_string_t::reserve_extra()");
+        if (sizeof(std::size_t) > 4) {
+            EXPECT_EQ(limit_failure<char16_t>(std::size_t(0xFFFFFFFFu) + 2, construct16),
+                      "length_error oru::basic_string_t::reserve_extra()");
+        }
+
+        using String8 = basic_string_t<char, ReportedLengthTraits<char>>;
+        String8 s(nullptr, oru::Allocator<char>(&allocator));
+        s.append_by_traits("kept", 4);
+        const auto assign = [&] { s.assign("x"); };
+        EXPECT_EQ(limit_failure<char>(0xFFFFFFFDu, assign), "bad_alloc");
+        EXPECT_EQ(limit_failure<char>(0xFFFFFFFEu, assign), "length_error oru::basic_string_t::resize_extra_at");
+        EXPECT_EQ(limit_failure<char>(0xFFFFFFFFu, assign), "length_error oru::basic_string_t::resize_extra_at");
+        EXPECT_EQ(std::string(s.data(), s.length()), "kept");
+        EXPECT_EQ(s.capacity(), 15u);
+        EXPECT_EQ(s.data()[4], 0);
+    }
+    EXPECT_TRUE(allocator.sizes.empty());
     EXPECT_EQ(allocator.references, 0);
 }
 
