@@ -132,7 +132,7 @@ TEST(StreamPut, MemoryFailureKeepsWhatWasAppended) {
     {
         string16_t target(u"ab", oru::Allocator<char16_t>(&allocator));
         allocator.fail = true;
-        // The leading fill fits inline; the digits do not.
+        // The prefix fits inline; the fill between it and the digits does not.
         EXPECT_THROW(stream_put_uint(target, with(text_record, 12, 0, u'0', true), 0xABCDEFu, 16, nullptr, 0),
                      std::bad_alloc);
         EXPECT_EQ(units(target), u"ab0x");
