@@ -117,6 +117,8 @@ TEST(FrameworkExceptions, DisplayTextLayout) {
          "GetInterfaceException - 0x80000043 (Not implemented): iid:6ef3329b. At oru/rtl/error_handling/../objclient(104) "},
         {std::make_shared<oru::SystemException>("s", 3, static_cast<int>(0x80000046u), string16_t(u"Null tracer parameter")),
          "SystemException - Null tracer parameter: 0x80000046 (Invalid argument). At s(3) "},
+        // A null what() contributes nothing.
+        {std::make_shared<CountedException>("w", 4, static_cast<const char*>(nullptr)), " - . At w(4) "},
     };
     for (const TextCase& c : cases) EXPECT_EQ(Utf8(c.exception->DisplayText()), c.text);
     // Texts on the process heap, without allocator.

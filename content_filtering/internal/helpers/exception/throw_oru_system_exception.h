@@ -20,9 +20,10 @@ namespace helpers {
 // Throws oru::SystemException(file, line, code, text) without a nested
 // exception, where text is `description` (without its terminating zero)
 // decoded from the current locale into UTF-16, or "Unknown description" when
-// it cannot be decoded. `file` must be a static text (the exception keeps the
-// pointer); `function` is not recorded. Throws std::bad_alloc instead when
-// memory runs out for the texts.
+// the decoding fails (an undecodable byte, or no memory for the decoded
+// text). `file` must be a static text (the exception keeps the pointer);
+// `function` is not recorded. Throws std::bad_alloc instead when memory runs
+// out for the exception's own copy of the text.
 template <std::size_t N>
 [[noreturn]] void ThrowOruSystemException(const char* file, int line, const char* function, int code,
                                           const char (&description)[N]) {

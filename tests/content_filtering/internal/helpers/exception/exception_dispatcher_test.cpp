@@ -14,9 +14,11 @@
 #include "content_filtering/internal/helpers/exception/logic_error.h"
 #include "heurap_host/tracer.h"
 #include "oru/exception/check_failed_exception.h"
+#include "oru/exception/contract_exceptions.h"
 #include "oru/exception/get_interface_exception.h"
 #include "oru/exception/result_code_exception.h"
 #include "oru/exception/runtime_error.h"
+#include "oru/exception/system_exception.h"
 #include "oru/types/basic_string.h"
 
 namespace {
@@ -92,6 +94,8 @@ TEST_F(ExceptionDispatcherTest, EveryRowGivesItsCodeAndLine) {
                                             static_cast<int>(0x80000043u));
     const oru::RuntimeError runtime(kPath, 7);
     const oru::CheckFailedException check(kPath, 28);
+    const oru::SystemException system(kPath, 50, static_cast<int>(0x80010102u), oru::types::string16_t(u"open"));
+    const oru::contract::RequireViolation require(kPath, 9);
     const Row rows[] = {
         {"LogicError", logic, kInvalidArgument, [&] { return WhatOf(logic); }},
         {"LogicError without result", bare_logic, kUnexpected, [&] { return WhatOf(bare_logic); }},
@@ -99,6 +103,11 @@ TEST_F(ExceptionDispatcherTest, EveryRowGivesItsCodeAndLine) {
          [&] { return "oru::ResultCodeException " + Display(zero); }},
         {"GetInterfaceException", [&] { lookup.Throw(); }, static_cast<int>(0x80000043u),
          [&] { return "oru::ResultCodeException " + Display(lookup); }},
+        {"SystemException", [&] { system.Throw(); }, static_cast<int>(0x80010102u),
+         [&] { return "oru::ResultCodeException " + Display(system); }},
+        // No row of its own here, unlike the framework's classifier.
+        {"RequireViolation", [&] { require.Throw(); }, kUnexpected,
+         [&] { return std::string("oru::Exception RequireViolation - . At ") + kPath + "(9) "; }},
         {"RuntimeError", [&] { runtime.Throw(); }, kUnexpected,
          [&] { return "oru::RuntimeError " + Display(runtime); }},
         {"CheckFailedException", [&] { check.Throw(); }, kUnexpected,
