@@ -12,6 +12,7 @@
 #include "oru/interfaces/iobject_factory.h"
 #include "oru/interfaces/iservice_locator.h"
 #include "oru/object/construction_failure.h"
+#include "oru/object/object.h"
 #include "oru/object/objptr.h"
 #include "oru/object/service_strategy.h"
 #include "oru/result_codes.h"
@@ -28,7 +29,9 @@ public:
     // object survives, the live-object count is as before, and the result is:
     // - 0x80000046 for a null `out` or `locator` (nothing is called or written);
     // - the locator's negative result when it yields no allocator, and
-    //   0x80000040 when it reports success without one;
+    //   0x80000040 when it reports success without one, for this lookup or
+    //   for the object's own (then the object is unmade, FinalRelease
+    //   included, before FinalConstruct);
     // - the code of the exception thrown while allocating (0x80000041 for a
     //   null block) or building T, or by FinalConstruct, converted and traced
     //   at level 300 through the locator's tracer (construction_failure.h);
@@ -57,6 +60,12 @@ public:
             }
         } catch (...) {
             code = detail::ConstructionFailure(locator);
+        }
+        if (code == result::Ok && !object->m_pAllocator) {
+            // The object's own lookup gave no allocator, so it could not
+            // return its memory itself: unmake it through the one that gave it.
+            LocatorObjectFactory::Unmake(object, allocator.get());
+            code = result::Unexpected;
         }
         // The object keeps its own reference through its strategy.
         allocator.reset();

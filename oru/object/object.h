@@ -48,12 +48,20 @@ struct SimpleObjectFactory {
 struct LocatorObjectFactory {
     template <class ObjectT>
     static void Destroy(ObjectT* object) noexcept {
+        Unmake(object, object->m_pAllocator);
+    }
+
+    // Destroy, with the memory returned through `allocator` (which gave it):
+    // for an object whose strategy holds no allocator, a host that answered
+    // the object's own lookup with success and no pointer.
+    template <class ObjectT>
+    static void Unmake(ObjectT* object, IAllocator* allocator) noexcept {
         // The object's own reference goes with its strategy, and the memory
         // must be returned after that: keep one of our own until then.
-        objptr_t<IAllocator> allocator(object->m_pAllocator);
+        objptr_t<IAllocator> kept(allocator);
         object->FinalRelease();
         object->~ObjectT();
-        detail::deallocate_raw(allocator.get(), object);
+        detail::deallocate_raw(kept.get(), object);
     }
 };
 

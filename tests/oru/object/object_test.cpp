@@ -1,8 +1,10 @@
 // oru::Object over both policies, and oru::GenericObjectFactory::CreateInstance
 // with its failures, against the host double.
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -296,6 +298,98 @@ TEST(SimpleObjectFactoryObject, AThrowingConstructorLeavesTheLiveCountAlone) {
     using ThrowingObject = oru::Object<Throwing, oru::SimpleObjectFactory>;
     EXPECT_THROW(new ThrowingObject(), std::runtime_error);
     EXPECT_EQ(LiveObjects(), live_before);
+}
+
+
+// The order in which an object made by the factory is unmade, seen by a host
+// whose allocator and locator log every call they get with the live count.
+
+std::vector<std::string> g_events;
+void Log(const std::string& what) { g_events.push_back(what + " live=" + std::to_string(LiveObjects())); }
+
+struct LoggingAllocator : oru::IAllocator {
+    int AddRef() override { return ++refs; }
+    int Release() override {
+        Log("allocator Release to " + std::to_string(refs - 1));
+        return --refs;
+    }
+    int QueryInterface(unsigned, void**) override { return result::NoInterface; }
+    void* Allocate(std::size_t size) override { return std::malloc(size); }
+    void* Reallocate(void*, std::size_t) override { return nullptr; }
+    void Free(void* block) override {
+        Log("Free");
+        std::free(block);
+    }
+    int refs = 0;
+};
+
+struct LoggingLocator : oru::IServiceLocator {
+    int AddRef() override { return ++refs; }
+    int Release() override {
+        Log("locator Release");
+        return --refs;
+    }
+    int QueryInterface(unsigned, void**) override { return result::NoInterface; }
+    // The allocator is served; the tracer lookup succeeds without a tracer.
+    int GetInterface(unsigned iid, unsigned, void** out) override {
+        *out = nullptr;
+        if (iid == oru::IAllocator::IID) {
+            allocator.AddRef();
+            *out = &allocator;
+        }
+        return result::Ok;
+    }
+    LoggingAllocator allocator;
+    int refs = 0;
+};
+
+class Logged : public IWidget, public oru::ObjectRootEx<oru::StandardServiceStrategy> {
+public:
+    using primary_interface = IWidget;
+    explicit Logged(oru::IServiceLocator* locator) : oru::ObjectRootEx<oru::StandardServiceStrategy>(locator) {}
+    ~Logged() { Log("~T"); }
+    int FinalConstruct() { return 0; }
+    void FinalRelease() { Log("FinalRelease"); }
+    int Value() override { return 0; }
+};
+
+TEST(LocatorObjectRelease, FinalReleaseThenTThenTheLiveCountThenFreeThroughTheKeptAllocator) {
+    using LoggedObject = oru::Object<Logged, oru::LocatorObjectFactory>;
+    auto* factory = new oru::Object<oru::GenericObjectFactory<Logged, LoggedObject>, oru::SimpleObjectFactory>();
+    LoggingLocator locator;
+    void* out = nullptr;
+    ASSERT_EQ(factory->CreateInstance(&locator, IWidget::IID, &out), result::Ok);
+    factory->Release();
+    const int live = LiveObjects();
+    const std::string during = " live=" + std::to_string(live);
+    const std::string after = " live=" + std::to_string(live - 1);
+    g_events.clear();
+    EXPECT_EQ(static_cast<IWidget*>(out)->Release(), 0);
+    EXPECT_EQ(g_events, (std::vector<std::string>{
+                            "FinalRelease" + during,
+                            "~T" + during,
+                            "locator Release" + during,
+                            "allocator Release to 1" + during,  // the strategy's; the kept one remains
+                            "Free" + after,
+                            "allocator Release to 0" + after,
+                        }));
+    EXPECT_EQ(locator.refs, 0);
+    EXPECT_EQ(locator.allocator.refs, 0);
+}
+
+TEST_F(ObjectTest, AnObjectWhoseOwnLookupGivesNoAllocatorIsUnmadeThroughTheFirst) {
+    // The factory's lookup is served, the object's strategy gets success and null.
+    host.locator.SetAnswer(oru::IAllocator::IID, LookupAnswer::SucceedWithNull, 0, 1);
+    void* out = &out;
+    EXPECT_EQ(factory->CreateInstance(&host.locator, IWidget::IID, &out), result::Unexpected);
+    EXPECT_EQ(out, &out);
+    EXPECT_EQ(g_log.constructed, 1);
+    EXPECT_EQ(g_log.final_constructs, 0);
+    EXPECT_EQ(g_log.final_releases, 1);
+    EXPECT_EQ(g_log.destroyed, 1);
+    EXPECT_EQ(host.allocator.LiveBlocks(), 0u) << "the block went back to the allocator that gave it";
+    EXPECT_EQ(LiveObjects(), live_before);
+    EXPECT_EQ(host.Counts(), counts_before) << heurap::host::Describe(host.Counts());
 }
 
 }  // namespace
