@@ -178,4 +178,34 @@ TEST(SimpleObjectBase, TheInterfaceTablesComeFirstInListOrder) {
     object->Release();
 }
 
+TEST(SimpleObjectBase, TheLiveCountFallsBeforeTheStrategyIsReleased) {
+    // Passes lookups on to the host's locator and notes the live count at
+    // every Release the object makes on it.
+    struct NotingLocator : oru::IServiceLocator {
+        explicit NotingLocator(oru::IServiceLocator* host) : host(host) {}
+        int AddRef() override { return ++refs; }
+        int Release() override {
+            live_at_release = LiveObjects();
+            return --refs;
+        }
+        int QueryInterface(unsigned, void**) override { return result::NoInterface; }
+        int GetInterface(unsigned iid, unsigned parameter, void** out) override {
+            return host->GetInterface(iid, parameter, out);
+        }
+        oru::IServiceLocator* host;
+        int refs = 0;
+        int live_at_release = -1;
+    };
+    Host host;
+    NotingLocator locator(&host.locator);
+    Seen seen;
+    const int live_before = LiveObjects();
+    auto* object = new Triple(&locator, &seen, &host);
+    object->AddRef();
+    EXPECT_EQ(object->Release(), 0);
+    EXPECT_EQ(seen.live, live_before + 1);
+    EXPECT_EQ(locator.live_at_release, live_before) << "the strategy goes after the live count fell";
+    EXPECT_EQ(locator.refs, 0);
+}
+
 }  // namespace
