@@ -392,4 +392,21 @@ TEST_F(ObjectTest, AnObjectWhoseOwnLookupGivesNoAllocatorIsUnmadeThroughTheFirst
     EXPECT_EQ(host.Counts(), counts_before) << heurap::host::Describe(host.Counts());
 }
 
+TEST(LocatorObjectRelease, APointerLeftWithAFailedAllocatorLookupIsReleased) {
+    struct SloppyLocator : LoggingLocator {
+        int GetInterface(unsigned, unsigned, void** out) override {
+            allocator.AddRef();
+            *out = static_cast<oru::IAllocator*>(&allocator);
+            return static_cast<int>(0x80010013u);
+        }
+    } locator;
+    auto* factory = new oru::Object<oru::GenericObjectFactory<Logged, oru::Object<Logged, oru::LocatorObjectFactory>>,
+                                    oru::SimpleObjectFactory>();
+    void* out = &out;
+    EXPECT_EQ(factory->CreateInstance(&locator, IWidget::IID, &out), static_cast<int>(0x80010013u));
+    EXPECT_EQ(out, &out);
+    EXPECT_EQ(locator.allocator.refs, 0);
+    factory->Release();
+}
+
 }  // namespace

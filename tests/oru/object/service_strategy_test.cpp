@@ -141,4 +141,18 @@ TEST(ServiceStrategy, CompositesLeaveOutEmptyParts) {
     EXPECT_EQ(host.tracer.References(), 0);
 }
 
+TEST(ServiceStrategy, APointerLeftWithAFailedLookupIsReleased) {
+    // Fails every lookup, yet hands out a referenced allocator.
+    struct SloppyLocator : RecordedLocator {
+        int GetInterface(unsigned, unsigned, void** out) override {
+            allocator.AddRef();
+            *out = static_cast<oru::IAllocator*>(&allocator);
+            return static_cast<int>(0x80010012u);
+        }
+    } locator;
+    EXPECT_THROW(oru::StandardServiceStrategy strategy(&locator), oru::GetInterfaceException);
+    EXPECT_EQ(locator.allocator.refs, 0);
+    EXPECT_EQ(locator.refs, 0);
+}
+
 }  // namespace
