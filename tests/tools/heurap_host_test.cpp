@@ -155,6 +155,15 @@ TEST_F(HeurapHostTest, EveryInjectedFaultKeepsTheRoadBalanced) {
         }
     }
     EXPECT_TRUE(saw_error_line) << "no failed lookup produced a level-300 line";
+    // A fault beyond the road is said to have had no effect.
+    const HostRun beyond = Host("--fail-alloc 1000 --fail-lookup 1000");
+    EXPECT_EQ(beyond.status, 0) << beyond.err;
+    EXPECT_NE(beyond.out.find("host allocation 1000 was never reached: the road made "), std::string::npos)
+        << beyond.out;
+    EXPECT_NE(beyond.out.find("service lookup 1000 was never reached: the road made " + std::to_string(lookups) +
+                              " service lookups"),
+              std::string::npos)
+        << beyond.out;
     for (int n = 1;; ++n) {
         ASSERT_LT(n, 64) << "the road never completed without an allocation failure";
         const std::string arguments = "--check --fail-alloc " + std::to_string(n);
@@ -215,11 +224,21 @@ TEST_F(HeurapHostTest, CommandLineErrorsAndHelp) {
         {"--fail-alloc 0", "heurap-host: --fail-alloc needs a number from 1, not '0'\n"},
         {"--fail-lookup 2:5", "heurap-host: --fail-lookup needs a failure code (bit 31 set) after ':', not '5'\n"},
         {"--page /nonexistent/page.html", "heurap-host: cannot read the page /nonexistent/page.html\n"},
+        {"--page /", "heurap-host: cannot read the page /\n"},
+        {"--level 0x", "heurap-host: --level needs a number, not '0x'\n"},
+        {"--level 0x-1", "heurap-host: --level needs a number, not '0x-1'\n"},
+        {"--level ' 7'", "heurap-host: --level needs a number, not ' 7'\n"},
     };
     for (const Case& c : cases) {
         const HostRun run = Host(c.arguments);
         EXPECT_EQ(run.status, 2) << c.arguments;
         EXPECT_EQ(run.err, c.error) << c.arguments;
+    }
+    // Decimal unless 0x: a leading zero does not make it octal.
+    for (const char* level : {"--level 0700", "--level 0x2bc", "--level=700"}) {
+        const HostRun run = Host(std::string(level) + " --check");
+        EXPECT_EQ(run.status, 0) << level << "\n" << run.err;
+        EXPECT_NE(run.out.find("host trace level 700 "), std::string::npos) << level;
     }
 }
 
@@ -238,6 +257,115 @@ TEST_F(HeurapHostTest, ReportsAModuleThatCannotBeUsedInOneLine) {
         const HostRun run = Host("--module '" + c.module + "'");
         EXPECT_EQ(run.status, 1) << c.module;
         EXPECT_EQ(run.err, c.error);
+    }
+}
+
+// A module that forwards everything to the module of this build but hands it
+// a tracer that alters what it writes, in the way `fault` names: "text" flips
+// a bit of each line's last byte, "enlarge" asks the host for 8 more bytes
+// before each line is submitted. Only --check can see either.
+std::string AlteringModule(const std::string& fault) {
+    return "#include <dlfcn.h>\n"
+           "#include \"oru/interfaces/module_exports.h\"\n"
+           "#include \"oru/interfaces/itracer.h\"\n"
+           "#define FAULT_" + fault + "\n"
+           "#define REAL_MODULE \"" HEURAP_MODULE_PATH "\"\n" + R"(
+struct AlteringTracer final : oru::ITracer {
+    oru::ITracer* host = nullptr;
+    int AddRef() override { return host->AddRef(); }
+    int Release() override { return host->Release(); }
+    int QueryInterface(unsigned iid, void** out) override {
+        if (iid != 0 && iid != oru::ITracer::IID) return host->QueryInterface(iid, out);
+        *out = this;
+        return host->AddRef(), 0;
+    }
+    int PrepareMsg(unsigned level, char** buffer, unsigned size) override { return host->PrepareMsg(level, buffer, size); }
+    int TraceMsg(char* buffer, unsigned length) override {
+#ifdef FAULT_text
+        if (length != 0) buffer[length - 1] ^= 1;
+#endif
+#ifdef FAULT_enlarge
+        host->PrepareMsg(1000, &buffer, length + 8);
+#endif
+        return host->TraceMsg(buffer, length);
+    }
+};
+struct AlteringLocator final : oru::IServiceLocator {
+    oru::IServiceLocator* host = nullptr;
+    AlteringTracer tracer;
+    int AddRef() override { return host->AddRef(); }
+    int Release() override { return host->Release(); }
+    int QueryInterface(unsigned iid, void** out) override { return host->QueryInterface(iid, out); }
+    int GetInterface(unsigned iid, unsigned parameter, void** out) override {
+        const int result = host->GetInterface(iid, parameter, out);
+        if (result >= 0 && iid == oru::ITracer::IID && *out != nullptr) {
+            tracer.host = static_cast<oru::ITracer*>(*out);
+            *out = static_cast<oru::ITracer*>(&tracer);
+        }
+        return result;
+    }
+};
+static AlteringLocator g_locator;
+struct Factory final : oru::IObjectFactory {
+    oru::IObjectFactory* real = nullptr;
+    int AddRef() override { return real->AddRef(); }
+    int Release() override { return real->Release(); }
+    int QueryInterface(unsigned iid, void** out) override {
+        if (iid != 0 && iid != oru::IObjectFactory::IID) return real->QueryInterface(iid, out);
+        *out = this;
+        return real->AddRef(), 0;
+    }
+    int CreateInstance(oru::IServiceLocator* locator, unsigned iid, void** out) override {
+        g_locator.host = locator;
+        return real->CreateInstance(&g_locator, iid, out);
+    }
+};
+static Factory g_factory;
+static void* Real(const char* name) {
+    static void* module = dlopen(REAL_MODULE, RTLD_NOW | RTLD_LOCAL);
+    return module != nullptr ? dlsym(module, name) : nullptr;
+}
+extern "C" __attribute__((visibility("default")))
+int oruGetObjectFactory(oru::IServiceLocator* locator, unsigned id, oru::IObjectFactory** factory) {
+    auto real = reinterpret_cast<oru::GetObjectFactoryFn>(Real(oru::kGetObjectFactorySymbol));
+    if (real == nullptr) return (int)0x80000040u;
+    oru::IObjectFactory* made = nullptr;
+    const int result = real(locator, id, &made);
+    if (result < 0 || made == nullptr) { *factory = made; return result; }
+    g_factory.real = made;
+    *factory = &g_factory;
+    return result;
+}
+extern "C" __attribute__((visibility("default"))) int oruCanUnloadModule() {
+    auto real = reinterpret_cast<oru::CanUnloadModuleFn>(Real(oru::kCanUnloadModuleSymbol));
+    return real != nullptr ? real() : 0;
+}
+)";
+}
+
+TEST_F(HeurapHostTest, CheckModeFindsLinesAndSizesThatDiffer) {
+    struct Case {
+        const char* fault;
+        const char* reason;  // what the one line on standard error says
+    };
+    const Case cases[] = {
+        {"text",
+         "heurap-host: check failed: CreateAntiPhishingService(io, &service): line [700] "
+         "\"anti_phishing_service\\tCreateAntiPhishingService creating anti-phishing service fake instance./\", "
+         "expected [700] \"anti_phishing_service\\tCreateAntiPhishingService creating anti-phishing service fake "
+         "instance..\"\n"},
+        {"enlarge",
+         "heurap-host: check failed: CreateAntiPhishingService(io, &service): the line's buffer requests were "
+         "534, 102, expected one of 534 bytes\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string module = BuildModule(std::string("altering_") + c.fault, AlteringModule(c.fault));
+        if (module.empty()) GTEST_SKIP() << "no compiler to build a module";
+        const HostRun plain = Host("--module '" + module + "'");
+        EXPECT_EQ(plain.status, 0) << c.fault << ": without --check nothing is compared\n" << plain.err;
+        const HostRun checked = Host("--module '" + module + "' --check");
+        EXPECT_EQ(checked.status, 1) << c.fault << "\n" << checked.out;
+        EXPECT_EQ(checked.err, c.reason) << c.fault;
     }
 }
 

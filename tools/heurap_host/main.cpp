@@ -1,5 +1,7 @@
 // heurap-host: runs the anti-phishing module's whole road for a person, or
 // checks it (see --help).
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -12,7 +14,11 @@
 
 namespace {
 
+// Reads a whole file. A directory opens like a file and reads as empty, so it
+// is refused first.
 bool ReadFile(const std::string& path, std::string* bytes) {
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return false;
     std::ifstream file(path, std::ios::binary);
     if (!file) return false;
     std::ostringstream content;

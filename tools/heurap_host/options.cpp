@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,11 +18,17 @@ namespace {
 
 // Decimal or 0x-prefixed hexadecimal, unsigned, fitting in 32 bits.
 bool ReadNumber(const std::string& text, unsigned long* value) {
-    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+    // Base 16 after "0x", else base 10: a leading zero is not an octal prefix.
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = text.substr(hex ? 2 : 0);
+    if (digits.empty()) return false;
+    for (const char c : digits) {
+        const int byte = static_cast<unsigned char>(c);
+        if (hex ? !std::isxdigit(byte) : !std::isdigit(byte)) return false;
+    }
     errno = 0;
-    char* end = nullptr;
-    const unsigned long read = std::strtoul(text.c_str(), &end, 0);
-    if (errno != 0 || end == nullptr || *end != '\0' || read > 0xfffffffful) return false;
+    const unsigned long read = std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10);
+    if (errno != 0 || read > 0xfffffffful) return false;
     *value = read;
     return true;
 }

@@ -50,6 +50,11 @@ const char* OrNull(const std::string& text, bool present = true) {
     return present && !text.empty() ? text.c_str() : nullptr;
 }
 
+// "1 host allocation", "2 host allocations".
+std::string Counted(std::size_t count, const char* noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 // Stands for a service pointer that the host forgot to reset; never called.
 alignas(8) unsigned char g_stale_service_storage[8];
 
@@ -67,8 +72,7 @@ void Road::Expect(bool ok, const std::string& reason) {
 }
 
 void Road::Fatal(const std::string& reason) {
-    m_fatal = true;
-    m_report.Fail(reason);
+    m_report.Fail(reason, true);
 }
 
 int Road::Run() {
@@ -129,9 +133,10 @@ int Road::Run() {
     if (m_service != nullptr) Dkim();
     ReleaseAll();
     Unload();
+    FaultsReached();
 
     if (m_report.Failed()) {
-        const std::string reason = (m_options.check && !m_fatal ? "check failed: " : "") + m_report.FirstFailure();
+        const std::string reason = (m_report.FirstFailureFatal() ? "" : "check failed: ") + m_report.FirstFailure();
         m_report.Outcome("\nheurap-host: " + reason);
         std::fprintf(stderr, "heurap-host: %s\n", reason.c_str());
         return 1;
@@ -192,10 +197,11 @@ void Road::ExpectTrace(const std::string& call, const std::vector<ExpectedLine>&
         Expect(message.level == shown[i].level && shown[i].Matches(message.text),
                call + ": line [" + std::to_string(message.level) + "] " + Quoted(message.text) + ", expected [" +
                    std::to_string(shown[i].level) + "] " + shown[i].Describe());
-        Expect(!message.sizes.empty() && message.sizes.front() == kFirstBufferSize + kPrefixLength,
-               call + ": the line's first buffer request was " +
-                   (message.sizes.empty() ? std::string("missing") : std::to_string(message.sizes.front())) +
-                   " bytes, expected " + std::to_string(kFirstBufferSize + kPrefixLength));
+        std::string sizes;
+        for (const unsigned size : message.sizes) sizes += (sizes.empty() ? "" : ", ") + std::to_string(size);
+        Expect(message.sizes == std::vector<unsigned>{kFirstBufferSize + kPrefixLength},
+               call + ": the line's buffer requests were " + (sizes.empty() ? std::string("none") : sizes) +
+                   ", expected one of " + std::to_string(kFirstBufferSize + kPrefixLength) + " bytes");
     }
     Expect(trace.open_messages == 0,
            call + ": " + std::to_string(trace.open_messages) + " messages begun and never submitted");
@@ -566,6 +572,20 @@ void Road::ReleaseAll() {
     }
 }
 
+void Road::FaultsReached() {
+    if (m_options.fail_allocation != 0 && m_host.allocator.FailedAllocations() == 0) {
+        m_report.Step("faults");
+        m_report.Line("host allocation " + std::to_string(m_options.fail_allocation) +
+                      " was never reached: the road made " + Counted(m_host.allocator.AllocateCalls(), "host allocation"));
+    }
+    const std::size_t lookups = m_host.locator.Lookups();
+    if (m_options.fail_lookup != 0 && lookups < m_options.fail_lookup) {
+        m_report.Step("faults");
+        m_report.Line("service lookup " + std::to_string(m_options.fail_lookup) +
+                      " was never reached: the road made " + Counted(lookups, "service lookup"));
+    }
+}
+
 void Road::Unload() {
     m_report.Step("oruCanUnloadModule() after every release");
     const int answer = m_loader.CanUnloadModule()();
@@ -574,7 +594,8 @@ void Road::Unload() {
     const heurap::host::HostCounts now = m_host.Counts();
     for (const heurap::host::IoStub* io : {&m_host.io, &m_text_io, &m_image_io, &m_attachment_io}) {
         if (io->Calls() != 0 || io->References() != 0) {
-            Fatal("the module called an IIO object " + std::to_string(io->Calls()) + " times");
+            Fatal("the module called an IIO object " + std::to_string(io->Calls()) + " times and keeps " +
+                  std::to_string(io->References()) + " references on it");
             break;
         }
     }

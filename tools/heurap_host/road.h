@@ -44,6 +44,8 @@ private:
     void Dkim();
     void ReleaseAll();
     void Unload();
+    // Says so when an injected fault was never reached along the road.
+    void FaultsReached();
 
     // Reads the trace of the step just made and compares it with `expected`
     // (the lines the module must write, before the host's level filter).
@@ -74,7 +76,6 @@ private:
     RoadReport m_report;
     heurap::host::HostCounts m_start;
     int m_service_references = 0;  // references the host holds on the service object
-    bool m_fatal = false;
 
     oru::IObjectFactory* m_factory = nullptr;
     IAntiPhishingServiceFactory* m_service_factory = nullptr;

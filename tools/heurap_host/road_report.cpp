@@ -120,9 +120,12 @@ StepTrace RoadReport::TakeTrace() {
 
 void RoadReport::PrintCounts() { Line("host: " + heurap::host::Describe(m_host.Counts())); }
 
-void RoadReport::Fail(const std::string& reason) {
-    if (m_first_failure.empty()) m_first_failure = reason;
-    if (!m_options.quiet) std::printf("   DIFFERENCE: %s\n", reason.c_str());
+void RoadReport::Fail(const std::string& reason, bool fatal) {
+    if (m_first_failure.empty()) {
+        m_first_failure = reason;
+        m_first_fatal = fatal;
+    }
+    if (!m_options.quiet) std::printf("   %s: %s\n", fatal ? "FAILURE" : "DIFFERENCE", reason.c_str());
 }
 
 void RoadReport::Outcome(const std::string& text) { std::printf("%s\n", text.c_str()); }

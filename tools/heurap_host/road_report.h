@@ -37,13 +37,17 @@ public:
     StepTrace TakeTrace();
     // "   host: allocator refs .., tracer refs .., ..., blocks N (B bytes)".
     void PrintCounts();
-    // Records a difference; the first one is the check's reason. Printed at once.
-    void Fail(const std::string& reason);
+    // Records a difference found by --check, or (`fatal`) a misbehaviour that
+    // fails the run in every mode; the first one recorded is the run's reason.
+    // Printed at once.
+    void Fail(const std::string& reason, bool fatal = false);
     // Always printed, also with --quiet.
     void Outcome(const std::string& text);
 
     bool Failed() const { return !m_first_failure.empty(); }
     const std::string& FirstFailure() const { return m_first_failure; }
+    // Whether the first one recorded was a misbehaviour rather than a difference.
+    bool FirstFailureFatal() const { return m_first_fatal; }
 
 private:
     heurap::host::Host& m_host;
@@ -54,6 +58,7 @@ private:
     std::size_t m_lookups_seen = 0;
     std::size_t m_allocations_seen = 0;
     std::string m_first_failure;
+    bool m_first_fatal = false;
 };
 
 // "0x9cca5603 (IAllocator)" for the ids the road meets, "0x12345678" otherwise.
