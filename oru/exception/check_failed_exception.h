@@ -1,6 +1,7 @@
 // A failed argument check: thrown with the source path and line of the check.
-// It carries no code; at an interface boundary it becomes 0x80000072
-// ("Unknown exception").
+// It carries no code: oru::ManageException returns 0x80000072 ("Unknown
+// exception") for it, the content-filtering dispatcher 0x80000040
+// ("Unexpected").
 #pragma once
 
 #include "oru/exception/exception_base.h"

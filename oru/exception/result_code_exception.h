@@ -3,7 +3,9 @@
 // Its Text() is the description, ": " when the description is not empty, then
 // "0x", the code as eight lowercase hexadecimal digits, " (", the code's
 // message (oru/result_messages.h) and ")". At an interface boundary the code
-// becomes the operation's result (0x80000040 "Unexpected" when it is 0).
+// becomes the operation's result: oru::ManageException gives 0x80000040
+// ("Unexpected") for a code of 0, the content-filtering dispatcher returns
+// every code unchanged.
 #pragma once
 
 #include "oru/exception/exception_base.h"

@@ -1,5 +1,7 @@
 // A framework failure without a result code. The module never raises one; it
-// is recognised when caught and becomes 0x80000072 ("Unknown exception").
+// is recognised when caught: oru::ManageException returns 0x80000072
+// ("Unknown exception") for it, the content-filtering dispatcher 0x80000040
+// ("Unexpected").
 #pragma once
 
 #include "oru/exception/exception_base.h"

@@ -1,5 +1,5 @@
 // A failure reported by the platform or the content-filtering code, carrying
-// a result code and a fixed description (raised through
+// a result code and a fixed description (raised directly or through
 // cf::helpers::ThrowOruSystemException).
 #pragma once
 

@@ -1,5 +1,5 @@
-// A broken precondition. The module raises none; an interface boundary that
-// catches one returns 0x80000073.
+// A broken precondition. The module raises none; oru::ManageException returns
+// 0x80000073 for one (the content-filtering dispatcher, 0x80000040).
 #pragma once
 
 #include "oru/exception/contract/exception.h"
