@@ -263,7 +263,8 @@ TEST_F(HeurapHostTest, ReportsAModuleThatCannotBeUsedInOneLine) {
 // A module that forwards everything to the module of this build but hands it
 // a tracer that alters what it writes, in the way `fault` names: "text" flips
 // a bit of each line's last byte, "enlarge" asks the host for 8 more bytes
-// before each line is submitted. Only --check can see either.
+// before each line is submitted, "level" begins the session lines at 900
+// instead of 800. Only --check can see any of them.
 std::string AlteringModule(const std::string& fault) {
     return "#include <dlfcn.h>\n"
            "#include \"oru/interfaces/module_exports.h\"\n"
@@ -279,7 +280,12 @@ struct AlteringTracer final : oru::ITracer {
         *out = this;
         return host->AddRef(), 0;
     }
-    int PrepareMsg(unsigned level, char** buffer, unsigned size) override { return host->PrepareMsg(level, buffer, size); }
+    int PrepareMsg(unsigned level, char** buffer, unsigned size) override {
+#ifdef FAULT_level
+        if (*buffer == nullptr && level == 800) level = 900;
+#endif
+        return host->PrepareMsg(level, buffer, size);
+    }
     int TraceMsg(char* buffer, unsigned length) override {
 #ifdef FAULT_text
         if (length != 0) buffer[length - 1] ^= 1;
@@ -346,24 +352,29 @@ extern "C" __attribute__((visibility("default"))) int oruCanUnloadModule() {
 TEST_F(HeurapHostTest, CheckModeFindsLinesAndSizesThatDiffer) {
     struct Case {
         const char* fault;
+        const char* arguments;
         const char* reason;  // what the one line on standard error says
     };
     const Case cases[] = {
-        {"text",
+        {"text", "",
          "heurap-host: check failed: CreateAntiPhishingService(io, &service): line [700] "
          "\"anti_phishing_service\\tCreateAntiPhishingService creating anti-phishing service fake instance./\", "
          "expected [700] \"anti_phishing_service\\tCreateAntiPhishingService creating anti-phishing service fake "
          "instance..\"\n"},
-        {"enlarge",
+        {"enlarge", "",
          "heurap-host: check failed: CreateAntiPhishingService(io, &service): the line's buffer requests were "
          "534, 102, expected one of 534 bytes\n"},
+        // The host declines both levels, so only the level of PrepareMsg shows it.
+        {"level", " --level 700",
+         "heurap-host: check failed: AppendHtml(485 bytes of HTML): the host tracer got new messages (PrepareMsg) "
+         "at levels [900], expected [800]\n"},
     };
     for (const Case& c : cases) {
         const std::string module = BuildModule(std::string("altering_") + c.fault, AlteringModule(c.fault));
         if (module.empty()) GTEST_SKIP() << "no compiler to build a module";
-        const HostRun plain = Host("--module '" + module + "'");
+        const HostRun plain = Host("--module '" + module + "'" + c.arguments);
         EXPECT_EQ(plain.status, 0) << c.fault << ": without --check nothing is compared\n" << plain.err;
-        const HostRun checked = Host("--module '" + module + "' --check");
+        const HostRun checked = Host("--module '" + module + "' --check" + c.arguments);
         EXPECT_EQ(checked.status, 1) << c.fault << "\n" << checked.out;
         EXPECT_EQ(checked.err, c.reason) << c.fault;
     }

@@ -50,6 +50,13 @@ const char* OrNull(const std::string& text, bool present = true) {
     return present && !text.empty() ? text.c_str() : nullptr;
 }
 
+// "534, 1046".
+std::string Joined(const std::vector<unsigned>& numbers) {
+    std::string out;
+    for (const unsigned number : numbers) out += (out.empty() ? "" : ", ") + std::to_string(number);
+    return out;
+}
+
 // "1 host allocation", "2 host allocations".
 std::string Counted(std::size_t count, const char* noun) {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
@@ -181,9 +188,15 @@ void Road::ExpectTrace(const std::string& call, const std::vector<ExpectedLine>&
     for (const ExpectedLine& line : expected) {
         if (line.level <= m_options.level) shown.push_back(line);
     }
-    Expect(trace.prepares == expected.size(), call + ": the host tracer got " + std::to_string(trace.prepares) +
-                                                  " new messages (PrepareMsg), expected " +
-                                                  std::to_string(expected.size()));
+    // Every message the module begins, declined by the host's level or not.
+    std::vector<unsigned> levels;
+    for (const ExpectedLine& line : expected) levels.push_back(line.level);
+    Expect(trace.prepare_levels == levels, call + ": the host tracer got new messages (PrepareMsg) at levels [" +
+                                               Joined(trace.prepare_levels) + "], expected [" + Joined(levels) +
+                                               "]");
+    Expect(trace.prepare_sizes == std::vector<unsigned>(levels.size(), kFirstBufferSize + kPrefixLength),
+           call + ": the host tracer got new messages (PrepareMsg) of sizes [" + Joined(trace.prepare_sizes) +
+               "], expected " + std::to_string(kFirstBufferSize + kPrefixLength) + " each");
     for (std::size_t i = 0; i < shown.size() || i < trace.messages.size(); ++i) {
         if (i >= trace.messages.size()) {
             Expect(false, call + ": missing line [" + std::to_string(shown[i].level) + "] " + shown[i].Describe());
@@ -197,11 +210,10 @@ void Road::ExpectTrace(const std::string& call, const std::vector<ExpectedLine>&
         Expect(message.level == shown[i].level && shown[i].Matches(message.text),
                call + ": line [" + std::to_string(message.level) + "] " + Quoted(message.text) + ", expected [" +
                    std::to_string(shown[i].level) + "] " + shown[i].Describe());
-        std::string sizes;
-        for (const unsigned size : message.sizes) sizes += (sizes.empty() ? "" : ", ") + std::to_string(size);
         Expect(message.sizes == std::vector<unsigned>{kFirstBufferSize + kPrefixLength},
-               call + ": the line's buffer requests were " + (sizes.empty() ? std::string("none") : sizes) +
-                   ", expected one of " + std::to_string(kFirstBufferSize + kPrefixLength) + " bytes");
+               call + ": the line's buffer requests were " +
+                   (message.sizes.empty() ? std::string("none") : Joined(message.sizes)) + ", expected one of " +
+                   std::to_string(kFirstBufferSize + kPrefixLength) + " bytes");
     }
     Expect(trace.open_messages == 0,
            call + ": " + std::to_string(trace.open_messages) + " messages begun and never submitted");

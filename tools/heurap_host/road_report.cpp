@@ -75,6 +75,8 @@ StepTrace RoadReport::TakeTrace() {
         const TraceCall& call = calls[i];
         if (call.kind == TraceCall::Kind::Prepare) {
             ++step.prepares;
+            step.prepare_levels.push_back(call.level);
+            step.prepare_sizes.push_back(call.size);
             if (call.result != 0) {
                 ++step.declined;
                 Line("trace [" + std::to_string(call.level) + "] declined by the host: PrepareMsg(" +

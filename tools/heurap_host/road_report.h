@@ -18,6 +18,8 @@ namespace tool {
 struct StepTrace {
     std::vector<heurap::host::TraceMessage> messages;  // finished messages, in order
     std::size_t prepares = 0;   // PrepareMsg calls that began a message (accepted or not)
+    std::vector<unsigned> prepare_levels;  // their levels, in order
+    std::vector<unsigned> prepare_sizes;   // their sizes, in order
     std::size_t declined = 0;   // of them, those the host declined or failed
     std::vector<std::string> faults;  // protocol faults the tracer noticed
     std::size_t open_messages = 0;    // messages begun and not submitted, now
