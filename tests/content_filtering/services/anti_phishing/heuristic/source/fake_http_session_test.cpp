@@ -11,7 +11,9 @@ namespace {
 
 using heurap::host::TraceCall;
 using cf::services::anti_phishing::heuristic::FakeHttpSession;
+using service_test::ByteWatchingTracer;
 using service_test::SentinelRecord;
+using service_test::Unreadable;
 
 struct HttpCall {
     const char* name;
@@ -114,6 +116,27 @@ TEST(FakeHttpSessionWithoutTracer, SetsTheFlagAndSucceeds) {
     }
     EXPECT_EQ(host.tracer.CallCount(), 0u);
     EXPECT_EQ(host.Counts(), heurap::host::HostCounts());
+}
+
+// The flag is already set when the line is begun, and no argument is read:
+// the page range may point anywhere.
+TEST(FakeHttpSessionInputs, FlagComesFirstAndNoInputIsRead) {
+    heurap::host::Allocator allocator;
+    SentinelRecord<HeuristicVerdictInfo> info;
+    ByteWatchingTracer tracer(reinterpret_cast<const unsigned char*>(&info.record()));
+    heurap::host::ServiceLocator locator(&allocator, &tracer);
+    {
+        const oru::objptr_t<IHttpSession> session(
+            new FakeHttpSession(&locator, {}, oru::types::string16_t(FakeHttpSession::kTag)));
+        EXPECT_EQ(session->GetHeuristicVerdictInfo(info.record()), 0);
+        const oru::types::range_t<const unsigned char*> html{Unreadable<unsigned char>(),
+                                                             Unreadable<unsigned char>() + 4096};
+        EXPECT_EQ(session->AppendHtml(html), 0);
+    }
+    ASSERT_EQ(tracer.seen.size(), 2u);
+    EXPECT_EQ(tracer.seen[0], 1);
+    EXPECT_EQ(info.FirstChanged(1), info.kBytes);
+    EXPECT_EQ(allocator.References(), 0);
 }
 
 }  // namespace

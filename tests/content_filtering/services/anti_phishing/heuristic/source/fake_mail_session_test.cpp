@@ -11,7 +11,9 @@ namespace {
 
 using heurap::host::TraceCall;
 using cf::services::anti_phishing::heuristic::FakeMailSession;
+using service_test::ByteWatchingTracer;
 using service_test::SentinelRecord;
+using service_test::Unreadable;
 
 struct MailCall {
     const char* name;
@@ -130,6 +132,33 @@ TEST(FakeMailSessionWithoutTracer, SetsTheFlagAndSucceeds) {
     }
     EXPECT_EQ(host.tracer.CallCount(), 0u);
     EXPECT_EQ(host.Counts(), heurap::host::HostCounts());
+}
+
+// The flag is already set when the line is begun, and no argument is read:
+// texts and IIO objects may point anywhere.
+TEST(FakeMailSessionInputs, FlagComesFirstAndNoInputIsRead) {
+    heurap::host::Allocator allocator;
+    SentinelRecord<HeuristicVerdictInfo> info;
+    ByteWatchingTracer tracer(reinterpret_cast<const unsigned char*>(&info.record()));
+    heurap::host::ServiceLocator locator(&allocator, &tracer);
+    {
+        const oru::objptr_t<IMailSession> session(
+            new FakeMailSession(&locator, {}, oru::types::string16_t(FakeMailSession::kTag)));
+        EXPECT_EQ(session->GetHeuristicVerdictInfo(info.record()), 0);
+        oru::IIO* const io = const_cast<oru::IIO*>(Unreadable<oru::IIO>());
+        const char* const text = Unreadable<char>();
+        UrlInfo url;
+        EXPECT_EQ(session->AddText(io), 0);
+        EXPECT_EQ(session->AddImage(io), 0);
+        EXPECT_EQ(session->AddAttachment(text, text, io), 0);
+        EXPECT_EQ(session->AddUrl(text, url), 0);
+        EXPECT_EQ(session->SetObjectOrigin(text), 0);
+        EXPECT_EQ(session->SetMessageSubject(text), 0);
+    }
+    ASSERT_EQ(tracer.seen.size(), 7u);
+    EXPECT_EQ(tracer.seen[0], 1);
+    EXPECT_EQ(info.FirstChanged(1), info.kBytes);
+    EXPECT_EQ(allocator.References(), 0);
 }
 
 }  // namespace

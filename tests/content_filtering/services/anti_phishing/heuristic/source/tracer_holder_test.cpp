@@ -71,6 +71,33 @@ TEST(ApTraceLoggerTest, EnabledTestComparesWithTheHostsLevel) {
     EXPECT_EQ(tracer.MessageCount(), 0u);
 }
 
+// The host's level is a signed number: one that reads as negative enables
+// nothing, although every mapped level is below it as an unsigned number.
+TEST(ApTraceLoggerTest, EnabledTestIsASignedComparison) {
+    const struct {
+        unsigned host_level;
+        bool info, warning, debug, other;
+    } cases[] = {
+        {300, false, false, false, true},
+        {299, false, false, false, false},
+        {500, false, true, false, true},
+        {800, true, true, true, true},
+        {0x7FFFFFFFu, true, true, true, true},
+        {0x80000000u, false, false, false, false},
+        {0xFFFFFFFFu, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host_level);
+        heurap::host::Tracer tracer(c.host_level);
+        ApTraceLogger logger(&tracer);
+        EXPECT_EQ(logger.traces_is_enabled(ap::TraceLoggerI::info), c.info);
+        EXPECT_EQ(logger.traces_is_enabled(ap::TraceLoggerI::warning), c.warning);
+        EXPECT_EQ(logger.traces_is_enabled(ap::TraceLoggerI::debug), c.debug);
+        EXPECT_EQ(logger.traces_is_enabled(Level(3)), c.other);
+        EXPECT_EQ(logger.traces_is_enabled(Level(0xFFFFFFFFu)), c.other);
+    }
+}
+
 TEST(ApTraceLoggerTest, WithoutALevelQueryEveryLevelIsDisabledButLinesAreWritten) {
     heurap::host::Tracer tracer(oru::ITracer::Debug);
     tracer.AnswerLevelQuery(false);
