@@ -135,6 +135,13 @@ private:
     unsigned m_prefix_length = 0;
 };
 
+}  // namespace
+
+// The baseline session interface has external linkage: in an anonymous
+// namespace GCC would see every class derived from it, call the one override
+// directly and so measure one indirect call fewer than the chain stands for.
+namespace session_bench_baseline {
+
 struct BaselineSession {
     virtual int AppendHtml(const oru::types::range_t<const unsigned char*>& html) = 0;
 
@@ -199,6 +206,13 @@ private:
     char16_t m_tag[kMaxTag] = {};
     unsigned m_tag_length = 0;
 };
+
+}  // namespace session_bench_baseline
+
+namespace {
+
+using session_bench_baseline::BaselineHttpSession;
+using session_bench_baseline::BaselineSession;
 
 const oru::types::range_t<const unsigned char*> kEmptyPage{nullptr, nullptr};
 
