@@ -24,7 +24,7 @@ std::u16string units(const string16_t& s) { return std::u16string(s.data(), s.le
 
 TEST(DecoderHeapFailure, CastThrowsBadAlloc) {
     oru_test::ScopedCtype ctype("C.UTF-8");
-    const std::u16string expected = units(oru::text::Cast<string16_t>(kPath));  // also warms the locale up
+    const std::u16string expected = units(oru::text::Cast<string16_t>(kPath));  // also loads the locale's converter
     ASSERT_EQ(expected.size(), 41u);
     std::size_t n = 1;
     for (;; ++n) {
@@ -50,6 +50,12 @@ TEST(DecoderHeapFailure, DoReturnsOutOfMemoryAndKeepsTheTarget) {
     oru_test::ScopedCtype ctype("C.UTF-8");
     const std::string source(kPath);
     const oru::types::range_t<const char*> range{source.data(), source.data() + source.size()};
+    {
+        // The C library loads the locale's converter on its first use, from
+        // the heap: outside the window.
+        string16_t warm_up;
+        ASSERT_EQ(Converter::Do(range, warm_up, 0), oru::result::Ok);
+    }
     for (const char16_t* before : {u"", u"abc", u"a text on the heap"}) {
         std::size_t n = 1;
         for (;; ++n) {
