@@ -144,11 +144,11 @@ int Road::Run() {
 
     if (m_report.Failed()) {
         const std::string reason = (m_report.FirstFailureFatal() ? "" : "check failed: ") + m_report.FirstFailure();
-        m_report.Outcome("\nheurap-host: " + reason);
+        m_report.Outcome("heurap-host: " + reason);
         std::fprintf(stderr, "heurap-host: %s\n", reason.c_str());
         return 1;
     }
-    m_report.Outcome(std::string("\nheurap-host: road complete, every object, reference and block released") +
+    m_report.Outcome(std::string("heurap-host: road complete, every object, reference and block released") +
                      (m_options.check ? "; check passed" : ""));
     return 0;
 }
@@ -350,6 +350,11 @@ void Road::ServiceFactoryMisuse() {
         const int result = m_service_factory->CreateAntiPhishingService(c.null_io ? nullptr : &m_host.io,
                                                                         c.null_out ? nullptr : &service);
         m_report.Result(c.call, result);
+        if (!c.null_out) {
+            const bool kept = service == (c.stale_out ? stale : nullptr);
+            m_report.Line(std::string("*service ") + (kept ? "kept as it was (" : "CHANGED (was ") +
+                          (c.stale_out ? "set" : "null") + ")");
+        }
         ExpectResult(c.call, result, oru::result::Unexpected, false, false);
         Expect(result < 0, std::string(c.call) + " succeeded");
         Expect(service == (c.stale_out ? stale : nullptr), std::string(c.call) + " changed *service");

@@ -130,7 +130,10 @@ void RoadReport::Fail(const std::string& reason, bool fatal) {
     if (!m_options.quiet) std::printf("   %s: %s\n", fatal ? "FAILURE" : "DIFFERENCE", reason.c_str());
 }
 
-void RoadReport::Outcome(const std::string& text) { std::printf("%s\n", text.c_str()); }
+void RoadReport::Outcome(const std::string& text) {
+    if (!m_options.quiet) std::printf("\n");
+    std::printf("%s\n", text.c_str());
+}
 
 }  // namespace tool
 }  // namespace heurap

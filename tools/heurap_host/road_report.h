@@ -43,7 +43,7 @@ public:
     // fails the run in every mode; the first one recorded is the run's reason.
     // Printed at once.
     void Fail(const std::string& reason, bool fatal = false);
-    // Always printed, also with --quiet.
+    // Always printed, also with --quiet (after a blank line without it).
     void Outcome(const std::string& text);
 
     bool Failed() const { return !m_first_failure.empty(); }
