@@ -29,6 +29,9 @@ void Tracer::flush() {
     const boost::shared_ptr<TraceLoggerI> current = logger();
     if (current) current->trace_line(m_text.str(), m_level);
     m_text.str(std::string());
+    // An append that ran out of memory leaves the stream failed; without
+    // this every later line would arrive empty.
+    m_text.clear();
 }
 
 bool Tracer::operator()(Level level) const {

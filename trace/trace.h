@@ -65,7 +65,8 @@ public:
 
     // Hands the accumulated text to the logger's trace_line at the current
     // level, then empties the text; the level stays. Runs whatever the level
-    // and also for empty text. Without a logger the line is dropped.
+    // and also for empty text. Without a logger the line is dropped. A text
+    // whose append failed for want of memory starts afresh too.
     // Throws what copying the text or the logger throws (std::bad_alloc).
     void flush();
     // Sets the level given with the next line.
