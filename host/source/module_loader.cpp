@@ -22,7 +22,9 @@ bool ModuleLoader::Load(const std::string& path) {
     if (m_handle != nullptr) Unload();
     m_error.clear();
     m_path = path;
-    if (access(path.c_str(), F_OK) != 0) {
+    // A name without a slash is looked up by dlopen in the library search
+    // path, so only a path can be missing as a file.
+    if (path.find('/') != std::string::npos && access(path.c_str(), F_OK) != 0) {
         m_error = "module file not found: " + path;
         return false;
     }

@@ -38,6 +38,9 @@ TEST(HostModuleLoader, DescribesEachFailureInOneLine) {
         {"/nonexistent/libmodule.so", "module file not found: /nonexistent/libmodule.so"},
         {not_a_library, "cannot load module " + not_a_library + ": "},
         {library, "module " + library + " has no entry oruGetObjectFactory"},
+        // A bare name is searched for in the library path, not as a file here.
+        {"libm.so.6", "module libm.so.6 has no entry oruGetObjectFactory"},
+        {"libno_such_module.so", "cannot load module libno_such_module.so: "},
     };
     for (const Case& c : cases) {
         ModuleLoader loader;

@@ -26,7 +26,9 @@ public:
     // Loads `path` (RTLD_NOW | RTLD_LOCAL) and finds both entry points. Returns
     // false with Error() set and nothing loaded when the file is missing, cannot
     // be loaded, or lacks an entry: "module file not found: PATH",
-    // "cannot load module PATH: REASON", "module PATH has no entry NAME".
+    // "cannot load module PATH: REASON", "module PATH has no entry NAME". A
+    // name without a slash is searched for as dlopen does (the library search
+    // path); one it cannot find gives "cannot load module NAME: REASON".
     // A module already loaded is unloaded first.
     bool Load(const std::string& path);
     // Unloads the module. Returns false with Error() set when nothing is loaded
