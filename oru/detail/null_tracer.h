@@ -15,11 +15,12 @@ public:
     int AddRef() override { return 10; }
     int Release() override { return 10; }
     // Ids 0 and ITracer::IID: *out = this (no reference taken), returns 0.
-    // Any other id returns 0x80000001 and leaves *out untouched. A null `out`
-    // returns 0x80000046, as every object of the object model does.
+    // Any other id returns 0x80000001 and leaves *out untouched (so `out` may
+    // then be null). A null `out` for ids 0 and ITracer::IID returns
+    // 0x80000046 instead of writing through it.
     int QueryInterface(unsigned iid, void** out) override {
-        if (!out) return result::InvalidArgument;
         if (iid != IObject::IID && iid != ITracer::IID) return result::NoInterface;
+        if (!out) return result::InvalidArgument;
         *out = static_cast<ITracer*>(this);
         return result::Ok;
     }

@@ -40,7 +40,9 @@ TEST(NullTracerTest, AnswersObjectAndTracerOnly) {
     void* out = &out;
     EXPECT_EQ(tracer.QueryInterface(oru::IAllocator::IID, &out), static_cast<int>(0x80000001u));
     EXPECT_EQ(out, &out);
+    EXPECT_EQ(tracer.QueryInterface(oru::IAllocator::IID, nullptr), static_cast<int>(0x80000001u));
     EXPECT_EQ(tracer.QueryInterface(0, nullptr), static_cast<int>(0x80000046u));
+    EXPECT_EQ(tracer.QueryInterface(oru::ITracer::IID, nullptr), static_cast<int>(0x80000046u));
 }
 
 }  // namespace
