@@ -139,6 +139,16 @@ TEST(TraceStream, GrowingPast512AsksOnceForDoubleTheCapacity) {
     EXPECT_EQ(m.Text(), std::string(500, 'a') + std::string(13, 'b'));
 }
 
+TEST(TraceStream, AMessageThatJustFillsTheBufferAsksForNothing) {
+    RecordingTracer tracer;
+    OpenMessage m(tracer);
+    m.stream << std::string(500, 'a') << std::string(12, 'b');
+    EXPECT_TRUE(tracer.Enlargements().empty()) << "512 bytes fit the first buffer";
+    m.stream << "c";
+    ASSERT_EQ(tracer.Enlargements().size(), 1u);
+    EXPECT_EQ(tracer.Enlargements()[0].size, 1024u);
+}
+
 TEST(TraceStream, OneLargePieceAsksForExactlyItsSize) {
     RecordingTracer tracer;
     OpenMessage m(tracer);
@@ -163,6 +173,20 @@ TEST(TraceStream, RefusedEnlargementDiscardsTheMessageAndTheNextPieceAsksAgain) 
     m.stream.Complete();
     ASSERT_EQ(tracer.messages.size(), 1u);
     EXPECT_EQ(tracer.messages[0], "xyz");
+}
+
+TEST(TraceStream, ARefusedUtf16PieceIsDroppedWholeWithTheMessage) {
+    RecordingTracer tracer;
+    tracer.refusals = 1;
+    OpenMessage m(tracer);
+    m.stream << std::string(510, 'a');
+    const std::u16string euros(2, u'\u20AC');  // 6 bytes: one enlargement, refused
+    m.stream << euros.c_str() << u"\u00E9";
+    ASSERT_EQ(tracer.Enlargements().size(), 2u);
+    EXPECT_EQ(tracer.Enlargements()[0].size, 1024u);
+    EXPECT_EQ(tracer.Enlargements()[1].size, 2u) << "the next text asks for its own measured size";
+    m.stream.Complete();
+    EXPECT_EQ(tracer.messages, std::vector<std::string>{"\xC3\xA9"});
 }
 
 TEST(TraceStream, AfterARefusalThatTookTheBufferNothingIsSubmitted) {
