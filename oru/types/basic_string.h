@@ -57,7 +57,8 @@ public:
     }
 
     // A copy of `other`'s content, with a new reference on its allocator;
-    // capacity max(14, n) for a heap content (2 * 7 by the growth rule).
+    // a heap content gets capacity max(2 * inline_capacity, n) by the growth
+    // rule: max(14, n) for char16_t, max(30, n) for char.
     // Throws std::bad_alloc.
     basic_string_t(const basic_string_t& other)
         : m_data(m_inline), m_length(0), m_capacity(inline_capacity), m_allocator(other.m_allocator), m_inline() {
