@@ -109,7 +109,7 @@ int Road::Run() {
     if (m_options.fail_allocation != 0) {
         m_host.allocator.FailFrom(m_options.fail_allocation);
         m_report.Line("fault: host allocation " + std::to_string(m_options.fail_allocation) +
-                      " from here on, and every later one, fails");
+                      " counted from here, and every later one, fails");
     }
     if (m_options.fail_lookup != 0) {
         if (m_options.fail_later_lookups) {
@@ -117,7 +117,7 @@ int Road::Run() {
         } else {
             m_host.locator.FailOneLookup(m_options.fail_lookup, m_options.lookup_failure);
         }
-        m_report.Line("fault: service lookup " + std::to_string(m_options.fail_lookup) + " from here on" +
+        m_report.Line("fault: service lookup " + std::to_string(m_options.fail_lookup) + " counted from here" +
                       (m_options.fail_later_lookups ? ", and every later one," : " (only that one)") +
                       " fails with " + ResultText(m_options.lookup_failure));
     }
