@@ -81,7 +81,11 @@ TEST_F(FakeAntiPhishingTest, GettersReturnTheSamePointerAndCountEachCall) {
     EXPECT_EQ(host.tracer.MessageCount(), 0u);
 }
 
+// Sessions and their tags live on the process heap: the host allocator
+// gives no block for them.
 TEST_F(FakeAntiPhishingTest, SessionsAreDistinctEachWithItsOwnCount) {
+    const std::size_t host_blocks = host.Counts().live_blocks;
+    const std::size_t host_allocations = host.allocator.AllocateCalls();
     const oru::objptr_t<IHttpSession> first = NewHttpSession();
     const oru::objptr_t<IHttpSession> second = NewHttpSession();
     const oru::objptr_t<IMailSession> third = NewMailSession();
@@ -92,6 +96,8 @@ TEST_F(FakeAntiPhishingTest, SessionsAreDistinctEachWithItsOwnCount) {
     for (oru::IObject* session : {static_cast<oru::IObject*>(first.get()), static_cast<oru::IObject*>(second.get()),
                                   static_cast<oru::IObject*>(third.get()), static_cast<oru::IObject*>(fourth.get())})
         EXPECT_EQ(CountOf(session), 1);
+    EXPECT_EQ(host.Counts().live_blocks, host_blocks);
+    EXPECT_EQ(host.allocator.AllocateCalls(), host_allocations);
     EXPECT_EQ(host.tracer.MessageCount(), 0u);
 }
 
