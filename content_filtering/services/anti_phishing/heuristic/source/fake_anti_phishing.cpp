@@ -17,8 +17,8 @@ namespace {
 // Creates a Session (count 0) over the service's locator and bridge, hands
 // the caller its first reference through `*session` and returns 0. On any
 // exception the half-made session is gone (a throwing constructor frees its
-// memory; a built one is released), `*session` is untouched and the result
-// is the exception's code, without a trace line.
+// memory, and nothing after it can throw), `*session` is untouched and the
+// result is the exception's code, without a trace line.
 template <class Session, class Interface>
 int CreateFakeSession(oru::IServiceLocator* locator,
                       const boost::shared_ptr<TracerHolder>& service_bridge,
