@@ -95,6 +95,12 @@ TEST(HostAllocatorDeathTest, AbortsOnForeignFreeAndOverRelease) {
     EXPECT_DEATH(
         {
             Allocator allocator;
+            allocator.Reallocate(&not_a_block, 8);
+        },
+        "Reallocate of a block it did not hand out");
+    EXPECT_DEATH(
+        {
+            Allocator allocator;
             allocator.Release();
         },
         "Release without a matching reference");

@@ -51,6 +51,18 @@ TEST(HostTracer, DeclinesLevelsAboveTheHighestLevel) {
     EXPECT_EQ(tracer.CallCount(), 4u);
 }
 
+TEST(HostTracer, BuffersAreFreshAndExactlyTheSizeAskedFor) {
+    Tracer tracer;
+    char* buffer = nullptr;
+    ASSERT_EQ(tracer.PrepareMsg(800, &buffer, 3), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(static_cast<unsigned char>(buffer[i]), 0xcdu) << i;
+    EXPECT_EQ(static_cast<unsigned char>(buffer[3]), 0xa5u) << "a guard byte right after the size asked for";
+    buffer[2] = 'x';
+    ASSERT_EQ(tracer.TraceMsg(buffer, 3), 0);
+    EXPECT_TRUE(tracer.Faults().empty());
+    EXPECT_EQ(tracer.Messages()[0].text, "\xcd\xcdx");
+}
+
 TEST(HostTracer, EnlargementMovesContentAndPoisonsTheOldBlock) {
     Tracer tracer;
     char* buffer = nullptr;
