@@ -15,6 +15,7 @@
 #include "oru/object/object.h"
 #include "oru/object/simple_object_base.h"
 #include "oru/result_codes.h"
+#include "tests/support/live_objects.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST(ObjectConcurrency, SharedCountsAndFactoriesStayExactAcrossThreads) {
     EXPECT_EQ(g_pairs_destroyed.load(), 1);
     EXPECT_EQ(single->Release(), 0);
     EXPECT_EQ(single_factory->Release(), 0);
-    EXPECT_EQ(oru::detail::ObjectModuleBase<int>::m_ref.load(), 0);
+    EXPECT_EQ(test_support::LiveObjects(), 0);
     EXPECT_EQ(oruCanUnloadModule(), result::Ok);
     EXPECT_EQ(host.Counts(), host_before) << heurap::host::Describe(host.Counts());
 }

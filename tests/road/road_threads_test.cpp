@@ -15,9 +15,9 @@
 #include "heurap_host/host.h"
 #include "heurap_host/module_loader.h"
 #include "oru/interfaces/module_exports.h"
-#include "oru/object/object_module.h"
 #include "tests/road/road.h"
 #include "tests/road/road_check.h"
+#include "tests/support/live_objects.h"
 #include "trace/trace.h"
 
 namespace {
@@ -59,7 +59,7 @@ TEST(RoadThreads, FactoriesComeAndGoWhileTheAnalysisLibraryTraces) {
     flusher.join();
 
     EXPECT_EQ(failures.load(), 0);
-    EXPECT_EQ(oru::detail::ObjectModuleBase<int>::m_ref.load(), 0);
+    EXPECT_EQ(test_support::LiveObjects(), 0);
     const std::string whole = road::kPrefix + "flushed line";
     for (int t = 0; t < kCreators; ++t) {
         for (const auto& message : hosts[t].tracer.Messages()) {

@@ -14,6 +14,7 @@
 #include "oru/object/object.h"
 #include "oru/object/service_strategy.h"
 #include "oru/result_codes.h"
+#include "tests/support/live_objects.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using heurap::host::Host;
 using heurap::host::LookupAnswer;
 namespace result = oru::result;
 
-int LiveObjects() { return oru::detail::ObjectModuleBase<int>::m_ref.load(); }
+using test_support::LiveObjects;
 
 struct IWidget : oru::IObject {
     static constexpr unsigned IID = 0x57d9e7a1u;

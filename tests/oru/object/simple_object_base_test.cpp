@@ -7,13 +7,14 @@
 #include "oru/object/non_copyable.h"
 #include "oru/object/simple_object_base.h"
 #include "oru/result_codes.h"
+#include "tests/support/live_objects.h"
 
 namespace {
 
 using heurap::host::Host;
 namespace result = oru::result;
 
-int LiveObjects() { return oru::detail::ObjectModuleBase<int>::m_ref.load(); }
+using test_support::LiveObjects;
 
 #define DECLARE_TEST_INTERFACE(Name, Id)     \
     struct Name : oru::IObject {             \

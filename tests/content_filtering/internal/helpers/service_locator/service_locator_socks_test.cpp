@@ -10,7 +10,7 @@
 #include "heurap_host/host.h"
 #include "oru/exception/system_exception.h"
 #include "oru/interfaces/itracer.h"
-#include "oru/object/object_module.h"
+#include "tests/support/live_objects.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ using Socks = cf::ServiceLocatorSocks<oru::ITracer>;
 
 constexpr int kNotImplemented = static_cast<int>(0x80000043u);
 
-int LiveObjects() { return oru::detail::ObjectModuleBase<int>::m_ref.load(); }
+using test_support::LiveObjects;
 
 class ServiceLocatorSocksTest : public ::testing::Test {
 protected:

@@ -11,14 +11,14 @@
 #include "content_filtering/internal/helpers/tracer/tracer_socks.h"
 #include "heurap_host/host.h"
 #include "oru/exception/system_exception.h"
-#include "oru/object/object_module.h"
 #include "tests/support/heapfail/failing_malloc.h"
+#include "tests/support/live_objects.h"
 
 namespace {
 
 constexpr int kOutOfMemory = static_cast<int>(0x80000041u);
 
-int LiveObjects() { return oru::detail::ObjectModuleBase<int>::m_ref.load(); }
+using test_support::LiveObjects;
 
 // Runs `create` with the n-th allocation failing for n = 1, 2, ... until it
 // succeeds; checks every failed attempt. Returns the number of allocations

@@ -14,8 +14,8 @@
 #include "heurap_host/host.h"
 #include "oru/exception/get_interface_exception.h"
 #include "oru/exception/system_exception.h"
-#include "oru/object/object_module.h"
 #include "oru/trace/trace_stream.h"
+#include "tests/support/live_objects.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ const std::string kPrefix = "anti_phishing_service\t";
 constexpr unsigned P = 22;
 constexpr int kNotImplemented = static_cast<int>(0x80000043u);
 
-int LiveObjects() { return oru::detail::ObjectModuleBase<int>::m_ref.load(); }
+using test_support::LiveObjects;
 
 class TracerSocksTest : public ::testing::Test {
 protected:

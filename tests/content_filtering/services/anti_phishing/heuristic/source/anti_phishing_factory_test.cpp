@@ -8,10 +8,10 @@
 #include "heurap_host/host.h"
 #include "oru/exception/check_failed_exception.h"
 #include "oru/interfaces/module_exports.h"
-#include "oru/object/object_module.h"
 #include "oru/object/objptr.h"
 #include "tests/road/road.h"
 #include "trace/trace.h"
+#include "tests/support/live_objects.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ using road::Sentinel;
 constexpr char kSourcePath[] =
     "content_filtering/services/anti_phishing/heuristic/source/anti_phishing_service_factory_impl";
 
-int LiveObjects() { return oru::detail::ObjectModuleBase<int>::m_ref.load(); }
+using test_support::LiveObjects;
 
 bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;

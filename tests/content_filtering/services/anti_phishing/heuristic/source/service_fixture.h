@@ -14,10 +14,10 @@
 #include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service_factory.h"
 #include "heurap_host/host.h"
 #include "oru/interfaces/module_exports.h"
-#include "oru/object/object_module.h"
 #include "oru/object/objptr.h"
 #include "oru/result_codes.h"
 #include "tests/road/road.h"
+#include "tests/support/live_objects.h"
 
 namespace service_test {
 
@@ -37,7 +37,7 @@ protected:
         EXPECT_TRUE(host.tracer.Faults().empty());
     }
 
-    static int LiveObjects() { return oru::detail::ObjectModuleBase<int>::m_ref.load(); }
+    static int LiveObjects() { return test_support::LiveObjects(); }
 
     oru::objptr_t<IHttpSession> NewHttpSession() {
         oru::objptr_t<IHttpSessionFactory> sessions;
