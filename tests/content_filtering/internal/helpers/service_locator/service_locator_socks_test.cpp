@@ -10,7 +10,7 @@
 #include "heurap_host/host.h"
 #include "oru/exception/system_exception.h"
 #include "oru/interfaces/itracer.h"
-#include "tests/support/live_objects.h"
+#include "tests/support/host_leak_test.h"
 
 namespace {
 
@@ -19,23 +19,7 @@ using Socks = cf::ServiceLocatorSocks<oru::ITracer>;
 
 constexpr int kNotImplemented = static_cast<int>(0x80000043u);
 
-using test_support::LiveObjects;
-
-class ServiceLocatorSocksTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_live = LiveObjects();
-        m_before = m_host.Counts();
-    }
-    void TearDown() override {
-        EXPECT_EQ(m_host.Counts(), m_before) << heurap::host::Describe(m_host.Counts());
-        EXPECT_EQ(LiveObjects(), m_live);
-    }
-
-    heurap::host::Host m_host;
-    heurap::host::HostCounts m_before;
-    int m_live = 0;
-};
+using ServiceLocatorSocksTest = test_support::HostLeakTest;
 
 TEST_F(ServiceLocatorSocksTest, AnswersTracerItselfAndPassesTheRestOn) {
     const auto tracer = cf::TracerSocks::Create(&m_host.locator, "p", '\t');

@@ -15,7 +15,7 @@
 #include "oru/exception/get_interface_exception.h"
 #include "oru/exception/system_exception.h"
 #include "oru/trace/trace_stream.h"
-#include "tests/support/live_objects.h"
+#include "tests/support/host_leak_test.h"
 
 namespace {
 
@@ -26,25 +26,18 @@ const std::string kPrefix = "anti_phishing_service\t";
 constexpr unsigned P = 22;
 constexpr int kNotImplemented = static_cast<int>(0x80000043u);
 
-using test_support::LiveObjects;
-
-class TracerSocksTest : public ::testing::Test {
+class TracerSocksTest : public test_support::HostLeakTest {
 protected:
     void SetUp() override {
-        m_live = LiveObjects();
-        m_before = m_host.Counts();
+        HostLeakTest::SetUp();
         m_socks = cf::TracerSocks::Create(&m_host.locator, "anti_phishing_service", '\t');
     }
     void TearDown() override {
         m_socks.reset();
-        EXPECT_EQ(m_host.Counts(), m_before) << heurap::host::Describe(m_host.Counts());
-        EXPECT_EQ(LiveObjects(), m_live);
+        HostLeakTest::TearDown();
         EXPECT_TRUE(m_host.tracer.Faults().empty()) << m_host.tracer.Faults().front();
     }
 
-    heurap::host::Host m_host;
-    heurap::host::HostCounts m_before;
-    int m_live = 0;
     oru::objptr_t<oru::ITracer> m_socks;
 };
 
@@ -197,21 +190,7 @@ TEST(TracerSocksPrefixTest, HostWithoutATracerMakesItDeclineEverything) {
 }
 
 // Creation failures: what is thrown, the level-300 line, and nothing left.
-class TracerSocksCreateTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_live = LiveObjects();
-        m_before = m_host.Counts();
-    }
-    void TearDown() override {
-        EXPECT_EQ(m_host.Counts(), m_before) << heurap::host::Describe(m_host.Counts());
-        EXPECT_EQ(LiveObjects(), m_live);
-    }
-
-    heurap::host::Host m_host;
-    heurap::host::HostCounts m_before;
-    int m_live = 0;
-};
+using TracerSocksCreateTest = test_support::HostLeakTest;
 
 TEST_F(TracerSocksCreateTest, MissingPrefixRaisesLogicError) {
     for (const char* prefix : {static_cast<const char*>(nullptr), ""}) {
