@@ -2,9 +2,21 @@
 
 #include <cstdio>
 
+#include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service.h"
+#include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service_factory.h"
+#include "content_filtering/services/anti_phishing/interfaces/i_http_session.h"
+#include "content_filtering/services/anti_phishing/interfaces/i_http_session_factory.h"
+#include "content_filtering/services/anti_phishing/interfaces/i_mail_session.h"
+#include "content_filtering/services/anti_phishing/interfaces/i_mail_session_factory.h"
 #include "crash_report.h"
 #include "heurap_host/result_text.h"
 #include "heurap_host/visible_bytes.h"
+#include "oru/interfaces/iallocator.h"
+#include "oru/interfaces/iobject.h"
+#include "oru/interfaces/iobject_factory.h"
+#include "oru/interfaces/iservice_locator.h"
+#include "oru/interfaces/itrace_level_query.h"
+#include "oru/interfaces/itracer.h"
 
 namespace heurap {
 namespace tool {
@@ -18,18 +30,18 @@ std::string InterfaceName(unsigned iid) {
         const char* name;
     };
     static const Name kNames[] = {
-        {0x00000000u, "IObject"},
-        {0x80077a33u, "IObjectFactory"},
-        {0x84b5bc07u, "IServiceLocator"},
-        {0x6ef3329bu, "ITracer"},
-        {0x9cca5603u, "IAllocator"},
-        {0xfa0ce748u, "ITraceLevelQuery"},
-        {0xf785f72cu, "IAntiPhishingServiceFactory"},
-        {0x6906d2f3u, "IAntiPhishingService"},
-        {0x6c5e6d58u, "IHttpSessionFactory"},
-        {0x85a13322u, "IMailSessionFactory"},
-        {0xae565ba6u, "IHttpSession"},
-        {0x681d3c0au, "IMailSession"},
+        {oru::IObject::IID, "IObject"},
+        {oru::IObjectFactory::IID, "IObjectFactory"},
+        {oru::IServiceLocator::IID, "IServiceLocator"},
+        {oru::ITracer::IID, "ITracer"},
+        {oru::IAllocator::IID, "IAllocator"},
+        {ITraceLevelQuery::IID, "ITraceLevelQuery"},
+        {IAntiPhishingServiceFactory::IID, "IAntiPhishingServiceFactory"},
+        {IAntiPhishingService::IID, "IAntiPhishingService"},
+        {IHttpSessionFactory::IID, "IHttpSessionFactory"},
+        {IMailSessionFactory::IID, "IMailSessionFactory"},
+        {IHttpSession::IID, "IHttpSession"},
+        {IMailSession::IID, "IMailSession"},
     };
     char digits[16];
     std::snprintf(digits, sizeof digits, "0x%08x", iid);
