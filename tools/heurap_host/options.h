@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "oru/result_codes.h"
+
 namespace heurap {
 namespace tool {
 
@@ -16,7 +18,7 @@ struct Options {
     std::size_t fail_allocation = 0;  // N: the N-th host Allocate and every later one fail (0: none)
     std::size_t fail_lookup = 0;      // K: the K-th service lookup fails (0: none)
     bool fail_later_lookups = false;  // and every lookup after it
-    int lookup_failure = static_cast<int>(0x80000001u);
+    int lookup_failure = oru::result::NoInterface;
     bool misuse = false;   // also make the calls a careless host would make
     bool check = false;    // compare everything with what the module must produce
     bool quiet = false;    // print only the outcome

@@ -30,6 +30,7 @@
 #include "oru/interfaces/iallocator.h"
 #include "oru/interfaces/iservice_locator.h"
 #include "oru/interfaces/itracer.h"
+#include "oru/result_codes.h"
 
 namespace heurap {
 namespace host {
@@ -70,13 +71,13 @@ public:
     // then each gets `answer` (`failure` is the code for Fail and must be
     // negative). LookupAnswer::Serve removes the rule for `iid`.
     void SetAnswer(unsigned iid, LookupAnswer answer,
-                   int failure = static_cast<int>(0x80000001u), std::size_t after = 0);
+                   int failure = oru::result::NoInterface, std::size_t after = 0);
     // The `kth` lookup of any id counted from this call (1 = the next one), and
     // every later one, fails with `failure`. 0 stops it.
-    void FailLookupsFrom(std::size_t kth, int failure = static_cast<int>(0x80000001u));
+    void FailLookupsFrom(std::size_t kth, int failure = oru::result::NoInterface);
     // Only the `kth` lookup of any id counted from this call (1 = the next one)
     // fails with `failure`; the lookups after it are answered as before. 0 stops it.
-    void FailOneLookup(std::size_t kth, int failure = static_cast<int>(0x80000001u));
+    void FailOneLookup(std::size_t kth, int failure = oru::result::NoInterface);
     // Removes every rule, FailLookupsFrom and FailOneLookup.
     void ServeAll();
 

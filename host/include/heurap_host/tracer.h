@@ -32,6 +32,7 @@
 #include "heurap_host/trace_record.h"
 #include "oru/interfaces/itrace_level_query.h"
 #include "oru/interfaces/itracer.h"
+#include "oru/result_codes.h"
 
 namespace heurap {
 namespace host {
@@ -88,7 +89,7 @@ public:
     void AnswerLevelQuery(bool answer);
     // Enlargement requests return `result` and leave the buffer and its content
     // as they were.
-    void RefuseEnlargements(int result = static_cast<int>(0x80000041u));
+    void RefuseEnlargements(int result = oru::result::OutOfMemory);
     void AllowEnlargements();
     // New messages get `result` and a null buffer, whatever the level; a result
     // of 0 makes a host that reports success without a buffer.
