@@ -9,7 +9,6 @@
 
 namespace {
 
-using heurap::host::TraceCall;
 using cf::services::anti_phishing::heuristic::FakeHttpSession;
 using service_test::ByteWatchingTracer;
 using service_test::SentinelRecord;
@@ -44,18 +43,7 @@ TEST_F(FakeHttpSessionTest, EveryOperationWritesItsLineOnceAtDebug) {
         SCOPED_TRACE(row.name);
         host.tracer.ClearRecords();
         EXPECT_EQ(row.call(*session.get()), 0);
-        const std::string expected = road::kPrefix + "heurap.fk.http: " + row.name + " (fake)";
-        const auto messages = host.tracer.Messages();
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].level, 800u);
-        EXPECT_EQ(messages[0].text, expected);
-        const auto calls = host.tracer.Calls();
-        ASSERT_EQ(calls.size(), 2u);
-        EXPECT_EQ(calls[0].kind, TraceCall::Kind::Prepare);
-        EXPECT_EQ(calls[0].level, 800u);
-        EXPECT_EQ(calls[0].size, 512u + road::kPrefix.size());
-        EXPECT_EQ(calls[1].kind, TraceCall::Kind::Trace);
-        EXPECT_EQ(calls[1].size, expected.size());
+        ExpectOneDebugLine(road::kPrefix + "heurap.fk.http: " + row.name + " (fake)");
     }
 }
 
@@ -67,12 +55,7 @@ TEST_F(FakeHttpSessionTest, DeclinedDebugLevelAsksOnceWritesNothingAndSucceeds) 
         SCOPED_TRACE(row.name);
         host.tracer.ClearRecords();
         EXPECT_EQ(row.call(*session.get()), 0);
-        EXPECT_EQ(host.tracer.MessageCount(), 0u);
-        const auto calls = host.tracer.Calls();
-        ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].kind, TraceCall::Kind::Prepare);
-        EXPECT_EQ(calls[0].level, 800u);
-        EXPECT_NE(calls[0].result, 0);
+        ExpectOneDeclinedRequest();
     }
 }
 

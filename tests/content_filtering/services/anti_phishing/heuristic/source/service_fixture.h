@@ -57,6 +57,34 @@ protected:
         return session;
     }
 
+    // Expects what one accepted session operation left on the host tracer:
+    // the one line `expected` at level 800, asked for with the first buffer
+    // (512 bytes and the prefix) and submitted with its own length.
+    void ExpectOneDebugLine(const std::string& expected) {
+        const auto messages = host.tracer.Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].level, 800u);
+        EXPECT_EQ(messages[0].text, expected);
+        const auto calls = host.tracer.Calls();
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0].kind, heurap::host::TraceCall::Kind::Prepare);
+        EXPECT_EQ(calls[0].level, 800u);
+        EXPECT_EQ(calls[0].size, 512u + road::kPrefix.size());
+        EXPECT_EQ(calls[1].kind, heurap::host::TraceCall::Kind::Trace);
+        EXPECT_EQ(calls[1].size, expected.size());
+    }
+
+    // Expects what one session operation left on a host that declines level
+    // 800: one refused request at that level and no message.
+    void ExpectOneDeclinedRequest() {
+        EXPECT_EQ(host.tracer.MessageCount(), 0u);
+        const auto calls = host.tracer.Calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].kind, heurap::host::TraceCall::Kind::Prepare);
+        EXPECT_EQ(calls[0].level, 800u);
+        EXPECT_NE(calls[0].result, 0);
+    }
+
     heurap::host::Host host;
     oru::objptr_t<IAntiPhishingServiceFactory> factory;
     oru::objptr_t<IAntiPhishingService> service;
