@@ -15,6 +15,7 @@
 #include "oru/exception/system_exception.h"
 #include "oru/interfaces/iallocator.h"
 #include "tests/oru/exception/exception_test_support.h"
+#include "tests/support/scoped_ctype.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST(FrameworkExceptions, DisplayTextLayout) {
 }
 
 TEST(FrameworkExceptions, DisplayTextThrowsBadCastForAnUndecodablePath) {
-    exception_test::ScopedLocale locale("C");
+    test_support::ScopedCtype locale("C");
     ASSERT_TRUE(locale.ok());
     const oru::CheckFailedException check("caf\xe9", 1);
     EXPECT_THROW(check.DisplayText(), std::bad_cast);

@@ -1,8 +1,7 @@
 // Instruments shared by the exception tests: UTF-8 views of framework
-// strings, a scoped locale, and an exception type that counts its lives.
+// strings and an exception type that counts its lives.
 #pragma once
 
-#include <clocale>
 #include <string>
 
 #include "oru/exception/exception_base.h"
@@ -17,20 +16,6 @@ inline std::string Utf8(const oru::types::string16_t& text) {
     oru::detail::EncodeUtf8(text.data(), text.length(), &out[0], static_cast<unsigned>(out.size()));
     return out;
 }
-
-// Sets LC_CTYPE for a scope and restores the one before it.
-class ScopedLocale {
-public:
-    explicit ScopedLocale(const char* name) : m_previous(std::setlocale(LC_CTYPE, nullptr)) {
-        m_ok = std::setlocale(LC_CTYPE, name) != nullptr;
-    }
-    ~ScopedLocale() { std::setlocale(LC_CTYPE, m_previous.c_str()); }
-    bool ok() const { return m_ok; }
-
-private:
-    std::string m_previous;
-    bool m_ok = false;
-};
 
 // A framework exception whose constructions and destructions are counted, so
 // that a test sees each nested object destroyed exactly once.

@@ -18,6 +18,7 @@
 #include "oru/exception/system_exception.h"
 #include "oru/trace/trace_stream.h"
 #include "tests/oru/exception/exception_test_support.h"
+#include "tests/support/scoped_ctype.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ TEST(ManageException, WidthAppliesOnceToTheFirstDisplayText) {
 }
 
 TEST(ManageException, UnrepresentableDisplayTextIsReplacedInTheCLocale) {
-    exception_test::ScopedLocale locale("C");
+    test_support::ScopedCtype locale("C");
     ASSERT_TRUE(locale.ok());
     heurap::host::Tracer tracer;
     // U+00E9 has no form in the "C" locale: that one exception is replaced.
@@ -199,7 +200,7 @@ TEST(ManageException, UnrepresentableDisplayTextIsReplacedInTheCLocale) {
 }
 
 TEST(ManageException, DisplayTextIsWrittenInTheLocaleEncoding) {
-    exception_test::ScopedLocale locale("C.UTF-8");
+    test_support::ScopedCtype locale("C.UTF-8");
     ASSERT_TRUE(locale.ok());
     heurap::host::Tracer tracer;
     const char16_t text[] = {u'A', 0x00E9, 0xD83D, 0xDE00, 0, u'Z'};

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "oru/types/basic_string.h"
-#include "tests/oru/text/scoped_ctype.h"
+#include "tests/support/scoped_ctype.h"
 #include "tests/oru/types/counting_allocator.h"
 
 namespace {
@@ -78,7 +78,7 @@ TEST(StreamPutUint, AppendsUnderWidthFillAdjustmentAndBase) {
 }
 
 TEST(StreamPutCstr, AppendsUnderWidthFillAdjustmentAndPrecision) {
-    oru_test::ScopedCtype ctype("C.UTF-8");
+    test_support::ScopedCtype ctype("C.UTF-8");
     struct Case {
         const char* text;
         format_options_t options;
@@ -110,7 +110,7 @@ TEST(StreamPutCstr, AppendsUnderWidthFillAdjustmentAndPrecision) {
 }
 
 TEST(StreamPutCstr, TheCLocaleStopsAtAByteAbove0x7F) {
-    oru_test::ScopedCtype ctype("C");
+    test_support::ScopedCtype ctype("C");
     string16_t target;
     EXPECT_EQ(stream_put_cstr(target, text_record, "ok\xE9no"), 2u);
     EXPECT_EQ(units(target), u"ok");

@@ -8,7 +8,7 @@
 #include "oru/result_codes.h"
 #include "oru/text/cast.h"
 #include "oru/text/convert_to_container.h"
-#include "tests/oru/text/scoped_ctype.h"
+#include "tests/support/scoped_ctype.h"
 #include "tests/support/heapfail/failing_malloc.h"
 
 namespace {
@@ -23,7 +23,7 @@ constexpr const char* kPath = "content_filtering/internal/helpers/excep\xC3\xA9"
 std::u16string units(const string16_t& s) { return std::u16string(s.data(), s.length()); }
 
 TEST(DecoderHeapFailure, CastThrowsBadAlloc) {
-    oru_test::ScopedCtype ctype("C.UTF-8");
+    test_support::ScopedCtype ctype("C.UTF-8");
     const std::u16string expected = units(oru::text::Cast<string16_t>(kPath));  // also loads the locale's converter
     ASSERT_EQ(expected.size(), 41u);
     std::size_t n = 1;
@@ -47,7 +47,7 @@ TEST(DecoderHeapFailure, CastThrowsBadAlloc) {
 }
 
 TEST(DecoderHeapFailure, DoReturnsOutOfMemoryAndKeepsTheTarget) {
-    oru_test::ScopedCtype ctype("C.UTF-8");
+    test_support::ScopedCtype ctype("C.UTF-8");
     const std::string source(kPath);
     const oru::types::range_t<const char*> range{source.data(), source.data() + source.size()};
     {

@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/oru/text/scoped_ctype.h"
+#include "tests/support/scoped_ctype.h"
 
 namespace {
 
 using oru::text::Cast;
 using oru::types::string16_t;
-using oru_test::ScopedCtype;
+using test_support::ScopedCtype;
 
 std::u16string units(const string16_t& s) { return std::u16string(s.data(), s.length()); }
 

@@ -7,7 +7,7 @@
 #include "oru/result_codes.h"
 #include "oru/text/mb_char_converter.h"
 #include "oru/text/utf16_char_converter_base.h"
-#include "tests/oru/text/scoped_ctype.h"
+#include "tests/support/scoped_ctype.h"
 #include "tests/oru/types/counting_allocator.h"
 
 namespace {
@@ -15,7 +15,7 @@ namespace {
 using Converter = oru::detail::ConvertToContainer<oru::text::MbCharConverter,
                                                   oru::text::detail::Utf16CharConverterBase<char16_t>>;
 using oru::types::string16_t;
-using oru_test::ScopedCtype;
+using test_support::ScopedCtype;
 
 std::u16string units(const string16_t& s) { return std::u16string(s.data(), s.length()); }
 

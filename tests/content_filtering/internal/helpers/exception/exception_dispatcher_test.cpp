@@ -2,7 +2,6 @@
 // tracer that refuses, and its own construction failure.
 #include "content_filtering/internal/helpers/exception/exception_dispatcher.h"
 
-#include <clocale>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -20,6 +19,7 @@
 #include "oru/exception/runtime_error.h"
 #include "oru/exception/system_exception.h"
 #include "oru/types/basic_string.h"
+#include "tests/support/scoped_ctype.h"
 
 namespace {
 
@@ -152,12 +152,11 @@ TEST_F(ExceptionDispatcherTest, RefusedLineStillGivesTheCode) {
 
 TEST_F(ExceptionDispatcherTest, UndecodableDisplayTextIsReplaced) {
     // The "C" locale cannot decode a byte above 0x7f in the source path.
-    const char* const saved = std::setlocale(LC_CTYPE, nullptr);
-    const std::string locale = saved ? saved : "C";
-    std::setlocale(LC_CTYPE, "C");
-    const oru::CheckFailedException check("path\xff", 3);
-    EXPECT_EQ(DispatchOf([&] { check.Throw(); }, "CreateAntiPhishingService"), kUnexpected);
-    std::setlocale(LC_CTYPE, locale.c_str());
+    {
+        test_support::ScopedCtype ctype("C");
+        const oru::CheckFailedException check("path\xff", 3);
+        EXPECT_EQ(DispatchOf([&] { check.Throw(); }, "CreateAntiPhishingService"), kUnexpected);
+    }
     EXPECT_EQ(OnlyLine(), "CreateAntiPhishingService: oru::Exception <Exception display text conversion error>");
 }
 

@@ -2,10 +2,11 @@
 // the decoded description, or "Unknown description".
 #include "content_filtering/internal/helpers/exception/throw_oru_system_exception.h"
 
-#include <clocale>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/scoped_ctype.h"
 
 namespace {
 
@@ -40,11 +41,8 @@ TEST(ThrowOruSystemExceptionTest, DecodesTheWholeArrayWithoutItsTerminator) {
 }
 
 TEST(ThrowOruSystemExceptionTest, UndecodableDescriptionBecomesUnknownDescription) {
-    const char* const saved = std::setlocale(LC_CTYPE, nullptr);
-    const std::string locale = saved ? saved : "C";
-    std::setlocale(LC_CTYPE, "C");
+    test_support::ScopedCtype ctype("C");
     ExpectThrown("bad \xff byte", u"Unknown description");
-    std::setlocale(LC_CTYPE, locale.c_str());
 }
 
 }  // namespace

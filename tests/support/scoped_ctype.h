@@ -7,19 +7,24 @@
 
 #include <gtest/gtest.h>
 
-namespace oru_test {
+namespace test_support {
 
 class ScopedCtype {
 public:
     explicit ScopedCtype(const char* name) : m_previous(std::setlocale(LC_CTYPE, nullptr)) {
-        if (!std::setlocale(LC_CTYPE, name)) ADD_FAILURE() << "locale " << name << " is not available";
+        m_ok = std::setlocale(LC_CTYPE, name) != nullptr;
+        if (!m_ok) ADD_FAILURE() << "locale " << name << " is not available";
     }
     ~ScopedCtype() { std::setlocale(LC_CTYPE, m_previous.c_str()); }
     ScopedCtype(const ScopedCtype&) = delete;
     ScopedCtype& operator=(const ScopedCtype&) = delete;
 
+    // Whether the locale was set.
+    bool ok() const { return m_ok; }
+
 private:
     std::string m_previous;
+    bool m_ok = false;
 };
 
-}  // namespace oru_test
+}  // namespace test_support
