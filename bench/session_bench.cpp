@@ -18,9 +18,9 @@
 
 #include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service_factory.h"
 #include "heurap_host/allocator.h"
+#include "heurap_host/io_stub.h"
 #include "heurap_host/quiet_tracer.h"
 #include "heurap_host/service_locator.h"
-#include "oru/interfaces/iio.h"
 #include "oru/interfaces/iobject_factory.h"
 #include "oru/interfaces/module_exports.h"
 
@@ -80,16 +80,10 @@ public:
     const heurap::host::Allocator& allocator() const { return m_allocator; }
 
 private:
-    struct Io final : oru::IIO {
-        int AddRef() override { return 1; }
-        int Release() override { return 1; }
-        int QueryInterface(unsigned, void**) override { return static_cast<int>(0x80000001u); }
-    };
-
     heurap::host::Allocator m_allocator;
     heurap::host::QuietTracer m_tracer;
     heurap::host::ServiceLocator m_locator;
-    Io m_io;
+    heurap::host::IoStub m_io;
     IAntiPhishingServiceFactory* m_factory = nullptr;
     IAntiPhishingService* m_service = nullptr;
     IHttpSession* m_session = nullptr;
