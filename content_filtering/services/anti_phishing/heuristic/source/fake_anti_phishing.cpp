@@ -25,8 +25,7 @@ int CreateFakeSession(oru::IServiceLocator* locator,
                       Interface** session) {
     if (!session) return oru::result::InvalidArgument;
     try {
-        boost::shared_ptr<TracerHolder> bridge(service_bridge);
-        Session* created = new Session(locator, bridge, oru::types::string16_t(Session::kTag));
+        Session* created = new Session(locator, service_bridge, oru::types::string16_t(Session::kTag));
         created->AddRef();
         *session = created;
         return oru::result::Ok;
