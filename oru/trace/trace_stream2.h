@@ -20,6 +20,7 @@
 #include "oru/interfaces/itracer.h"
 #include "oru/trace/trace_buffer_holder.h"
 #include "oru/trace/utf16_to_utf8.h"
+#include "oru/types/char_traits.h"
 
 namespace oru {
 namespace detail {
@@ -201,9 +202,7 @@ inline TraceStream2& operator<<(TraceStream2& stream, const std::string& text) n
 // "(null)" like a narrow one.
 inline TraceStream2& operator<<(TraceStream2& stream, const char16_t* text) noexcept {
     if (!text) return stream << static_cast<const char*>(nullptr);
-    const char16_t* end = text;
-    while (*end) ++end;
-    const std::size_t n = static_cast<std::size_t>(end - text);
+    const std::size_t n = oru::char_traits<char16_t>::length(text);
     // Longer than 32 bits cannot fit a message: dropped like an overflowing piece.
     if (n > UINT32_MAX) {
         stream.width(0);
