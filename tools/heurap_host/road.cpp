@@ -434,6 +434,24 @@ void Road::SessionCall(const std::string& call, int result, const char* tag, con
     ExpectTrace(call, {SessionLine(tag, operation)});
 }
 
+template <class Session>
+void Road::VerdictCalls(Session* session, const std::string& kind, const char* tag) {
+    RecordWindow<Verdict> verdict;
+    m_report.Line("Verdict before: " + verdict.Before());
+    SessionCall("GetVerdict(verdict)", session->GetVerdict(*verdict.record), tag, "GetVerdict");
+    m_report.Line("Verdict after:  " + verdict.After());
+    Expect(verdict.Unchanged(), kind + " GetVerdict wrote into the Verdict record");
+
+    RecordWindow<HeuristicVerdictInfo> info(0);
+    m_report.Line("HeuristicVerdictInfo before: " + info.Before());
+    SessionCall("GetHeuristicVerdictInfo(info)", session->GetHeuristicVerdictInfo(*info.record), tag,
+                "GetHeuristicVerdictInfo");
+    m_report.Line("HeuristicVerdictInfo after:  " + info.After() + " (leading flag " +
+                  (info.bytes[0] == 1 ? "set" : "NOT set") + ")");
+    Expect(info.OnlyFirstByteIs(1), kind + " GetHeuristicVerdictInfo: expected only the first byte set to 01, got " +
+                                        info.After());
+}
+
 void Road::HttpSession() {
     const std::string url = "file://" + m_options.page_path;
     const std::string call = "http->CreateSession(options, " + Quoted(url) + ", params, &session)";
@@ -459,20 +477,7 @@ void Road::HttpSession() {
     SessionCall("AppendHtml(" + std::to_string(m_page.size()) + " bytes of HTML)", session->AppendHtml(html),
                 kHttpTag, "AppendHtml");
 
-    RecordWindow<Verdict> verdict;
-    m_report.Line("Verdict before: " + verdict.Before());
-    SessionCall("GetVerdict(verdict)", session->GetVerdict(*verdict.record), kHttpTag, "GetVerdict");
-    m_report.Line("Verdict after:  " + verdict.After());
-    Expect(verdict.Unchanged(), "http GetVerdict wrote into the Verdict record");
-
-    RecordWindow<HeuristicVerdictInfo> info(0);
-    m_report.Line("HeuristicVerdictInfo before: " + info.Before());
-    SessionCall("GetHeuristicVerdictInfo(info)", session->GetHeuristicVerdictInfo(*info.record), kHttpTag,
-                "GetHeuristicVerdictInfo");
-    m_report.Line("HeuristicVerdictInfo after:  " + info.After() + " (leading flag " +
-                  (info.bytes[0] == 1 ? "set" : "NOT set") + ")");
-    Expect(info.OnlyFirstByteIs(1), "http GetHeuristicVerdictInfo: expected only the first byte set to 01, got " +
-                                        info.After());
+    VerdictCalls(session, "http", kHttpTag);
 }
 
 void Road::MailSession() {
@@ -518,20 +523,7 @@ void Road::MailSession() {
     SessionCall("SetMessageSubject(" + (m.subject.empty() ? std::string("null") : Quoted(m.subject)) + ")",
                 session->SetMessageSubject(OrNull(m.subject)), kMailTag, "SetMessageSubject");
 
-    RecordWindow<Verdict> verdict;
-    m_report.Line("Verdict before: " + verdict.Before());
-    SessionCall("GetVerdict(verdict)", session->GetVerdict(*verdict.record), kMailTag, "GetVerdict");
-    m_report.Line("Verdict after:  " + verdict.After());
-    Expect(verdict.Unchanged(), "mail GetVerdict wrote into the Verdict record");
-
-    RecordWindow<HeuristicVerdictInfo> info(0);
-    m_report.Line("HeuristicVerdictInfo before: " + info.Before());
-    SessionCall("GetHeuristicVerdictInfo(info)", session->GetHeuristicVerdictInfo(*info.record), kMailTag,
-                "GetHeuristicVerdictInfo");
-    m_report.Line("HeuristicVerdictInfo after:  " + info.After() + " (leading flag " +
-                  (info.bytes[0] == 1 ? "set" : "NOT set") + ")");
-    Expect(info.OnlyFirstByteIs(1), "mail GetHeuristicVerdictInfo: expected only the first byte set to 01, got " +
-                                        info.After());
+    VerdictCalls(session, "mail", kMailTag);
     for (const heurap::host::IoStub* io : {&m_text_io, &m_image_io, &m_attachment_io}) {
         Expect(io->Calls() == 0, "the mail session called an IIO object");
     }

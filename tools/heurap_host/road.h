@@ -59,6 +59,11 @@ private:
     void AfterRelease(const std::string& what);
     // A session operation: never fails, one line at 800.
     void SessionCall(const std::string& call, int result, const char* tag, const char* operation);
+    // GetVerdict and GetHeuristicVerdictInfo of an HTTP or mail session
+    // (`kind` names it in the reasons): the records before and after, and
+    // only the leading flag written.
+    template <class Session>
+    void VerdictCalls(Session* session, const std::string& kind, const char* tag);
     // A difference that --check reports (ignored otherwise).
     void Expect(bool ok, const std::string& reason);
     // A misbehaviour that makes the run fail in every mode.
