@@ -145,11 +145,14 @@ public:
 
     // Appends one unit. Throws as reserve_extra.
     void push_back(CharT unit) {
-        auto_delete<CharT, A> displaced;
-        reserve_extra(&displaced, 1);
-        m_data[m_length] = unit;
-        ++m_length;
-        m_data[m_length] = CharT();
+        // The unit fits (capacity - length >= 1): nothing to reserve.
+        if (__builtin_expect(m_capacity != m_length, 1)) {
+            m_data[m_length] = unit;
+            ++m_length;
+            m_data[m_length] = CharT();
+            return;
+        }
+        push_back_growing(unit);
     }
 
     // Sets the length to `n`: a longer content is filled with `fill` from the
@@ -220,6 +223,16 @@ private:
         m_data = block;
         m_capacity = capacity;
         m_length += count;
+    }
+
+    // Kept out of line so that the in-place push stays a few instructions in
+    // its caller's loop. The displaced block is held until the unit is stored.
+    __attribute__((noinline)) void push_back_growing(CharT unit) {
+        auto_delete<CharT, A> displaced;
+        reserve_growing(&displaced, 1);
+        m_data[m_length] = unit;
+        ++m_length;
+        m_data[m_length] = CharT();
     }
 
     void reserve_growing(auto_delete<CharT, A>* displaced, unsigned extra) {
