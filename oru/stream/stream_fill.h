@@ -24,7 +24,7 @@ inline unsigned fill_count(const format_options_t& options, std::uint64_t conten
 template <class String>
 unsigned append_fill(String& target, const format_options_t& options, unsigned count) {
     if (count == 0 || options.fill > 0xFFFFu) return 0;
-    target.reserve_extra(nullptr, count);
+    target.reserve_extra(count);
     target.resize(target.length() + count, static_cast<typename String::value_type>(options.fill));
     return count;
 }

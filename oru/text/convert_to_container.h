@@ -61,7 +61,7 @@ struct ConvertToContainer {
         const unsigned length = static_cast<unsigned>(new_length);
         if (length > target.capacity()) {
             try {
-                target.reserve_extra(nullptr, length - target.length());
+                target.reserve_extra(length - target.length());
             } catch (...) {
                 return oru::result::OutOfMemory;
             }
