@@ -1,7 +1,7 @@
 #include "oru/exception/trace_exception_processor.h"
 
 #include "oru/exception/exception_insertion.h"
-#include "oru/trace/trace_stream.h"
+#include "oru/trace/trace_statement.h"
 
 namespace oru {
 namespace detail {

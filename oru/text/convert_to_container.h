@@ -11,8 +11,7 @@
 #include "oru/types/basic_string.h"
 #include "oru/types/range.h"
 
-namespace oru {
-namespace detail {
+namespace oru::detail {
 
 template <class Decoder, class Encoder>
 struct ConvertToContainer {
@@ -73,5 +72,4 @@ struct ConvertToContainer {
     }
 };
 
-}  // namespace detail
-}  // namespace oru
+}  // namespace oru::detail

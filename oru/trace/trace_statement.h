@@ -17,10 +17,9 @@
 
 #include "oru/interfaces/itracer.h"
 #include "oru/trace/trace_buffer_holder.h"
-#include "oru/trace/trace_stream2.h"
+#include "oru/trace/trace_stream.h"
 
-namespace oru {
-namespace detail {
+namespace oru::detail {
 
 // Returns the raw tracer of the statement's tracer operand.
 inline ITracer* TracerOf(ITracer* tracer) noexcept { return tracer; }
@@ -83,8 +82,7 @@ private:
     TraceStream2 m_stream;
 };
 
-}  // namespace detail
-}  // namespace oru
+}  // namespace oru::detail
 
 // Three nested `for` statements, each run at most once: the first holds the
 // flag that ends them all, the second the holder and the opening of the

@@ -14,8 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace oru {
-namespace detail {
+namespace oru::detail {
 
 // One UTF-8 byte form: code points below `limit` (and at or above the limit of
 // the form before) take `bytes` bytes; the first carries `lead` in its top
@@ -119,5 +118,4 @@ inline unsigned EncodeUtf8(const char16_t* text, unsigned length, char* out, uns
     return static_cast<unsigned>(out - start);
 }
 
-}  // namespace detail
-}  // namespace oru
+}  // namespace oru::detail

@@ -29,8 +29,7 @@
 #include "oru/types/basic_string_growth.h"
 #include "oru/types/char_traits.h"
 
-namespace oru {
-namespace types {
+namespace oru::types {
 
 template <class CharT, class Traits = oru::char_traits<CharT>, class A = oru::Allocator<CharT>>
 class basic_string_t {
@@ -286,5 +285,4 @@ private:
 using string16_t = basic_string_t<char16_t>;
 using string_t = basic_string_t<char>;
 
-}  // namespace types
-}  // namespace oru
+}  // namespace oru::types

@@ -16,7 +16,7 @@
 #include "oru/exception/result_code_exception.h"
 #include "oru/exception/runtime_error.h"
 #include "oru/exception/system_exception.h"
-#include "oru/trace/trace_stream.h"
+#include "oru/trace/trace_statement.h"
 #include "tests/oru/exception/exception_test_support.h"
 #include "tests/support/scoped_ctype.h"
 

@@ -1,3 +1,6 @@
+// The framework string for both unit types: inline and heap contents, the
+// blocks it takes from and gives back to its allocator, copies and moves,
+// the size limits, and that a failed growth leaves the string as it was.
 #include "oru/types/basic_string.h"
 
 #include <new>

@@ -12,7 +12,7 @@
 #include "oru/exception/result_code_exception.h"
 #include "oru/exception/runtime_error.h"
 #include "oru/result_codes.h"
-#include "oru/trace/trace_stream.h"
+#include "oru/trace/trace_statement.h"
 #include "oru/types/basic_string.h"
 
 namespace cf {

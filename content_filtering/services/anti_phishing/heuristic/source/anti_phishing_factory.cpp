@@ -10,7 +10,7 @@
 #include "oru/interfaces/itracer.h"
 #include "oru/object/objptr.h"
 #include "oru/result_codes.h"
-#include "oru/trace/trace_stream.h"
+#include "oru/trace/trace_statement.h"
 
 namespace cf {
 namespace services {

@@ -8,8 +8,7 @@
 
 #include "oru/interfaces/itracer.h"
 #include "oru/result_codes.h"
-#include "oru/trace/trace_stream.h"
-#include "oru/trace/trace_stream_string16.h"
+#include "oru/trace/trace_statement.h"
 #include "oru/types/basic_string.h"
 
 namespace cf {

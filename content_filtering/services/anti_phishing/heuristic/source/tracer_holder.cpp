@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "oru/exception/check_failed_exception.h"
-#include "oru/trace/trace_stream.h"
+#include "oru/trace/trace_statement.h"
 
 namespace cf {
 namespace services {

@@ -14,7 +14,7 @@
 #include "heurap_host/host.h"
 #include "oru/exception/get_interface_exception.h"
 #include "oru/exception/system_exception.h"
-#include "oru/trace/trace_stream.h"
+#include "oru/trace/trace_statement.h"
 #include "tests/support/host_leak_test.h"
 
 namespace {
