@@ -117,13 +117,20 @@ public:
 
     // Writes `n` units of UTF-16 text as UTF-8 behind a narrow `prefix` of `p`
     // bytes, within the field width (counted in UTF-16 units plus prefix
-    // bytes). The text is measured first and reserved at once, so it costs one
-    // enlargement at most; it is dropped when that cannot be had. Resets the
-    // width to 0.
+    // bytes). When the room left holds the most bytes the text can take, it
+    // is written in one pass; otherwise it is measured first and reserved at
+    // once, so it costs one enlargement at most, and dropped when that cannot
+    // be had. Either way the bytes, the length and the host calls are the
+    // same. Resets the width to 0.
     void InsertUtf16(const char* prefix, unsigned p, const char16_t* text, unsigned n) noexcept {
         InsertPadded(prefix, p, std::uint64_t(p) + n, [&] {
+            if (n == 0) return;
+            if (std::uint64_t(n) * kMaxUtf8BytesPerUnit <= m_capacity - m_length) {
+                m_length += EncodeUtf8(text, n, m_data + m_length, m_capacity - m_length);
+                return;
+            }
             const std::uint64_t bytes = MeasureUtf8(text, n);
-            if (bytes == 0 || bytes > UINT32_MAX) return;
+            if (bytes > UINT32_MAX) return;
             if (void* at = Append(static_cast<unsigned>(bytes)))
                 EncodeUtf8(text, n, static_cast<char*>(at), static_cast<unsigned>(bytes));
         });

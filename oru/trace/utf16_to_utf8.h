@@ -7,41 +7,23 @@
 // so a lone 0xD800 becomes ED A0 80.
 //
 // The measuring pass and the writing pass both read code points with
-// NextUtf16CodePoint and choose the byte form from kUtf8ByteForms, so the size
-// measured is exactly the size written.
+// NextUtf16CodePoint and choose the byte form from kUtf8ByteForms
+// (utf8_byte_forms.h), so the size
+// measured is exactly the size written. Both passes come in two speeds from
+// one body: the plain one reads every code point on its own; the fast one
+// takes whole blocks of units that need no code-point reading at once (see
+// utf16_blocks.h) and reads code points only where a block does not qualify.
+// The two give the same bytes and sizes; the plain one is the reference the
+// fast one is tested against.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "oru/trace/utf16_blocks.h"
+#include "oru/trace/utf8_byte_forms.h"
+
 namespace oru::detail {
-
-// One UTF-8 byte form: code points below `limit` (and at or above the limit of
-// the form before) take `bytes` bytes; the first carries `lead` in its top
-// bits, every other byte is 10xxxxxx with six bits of the value.
-struct Utf8ByteForm {
-    char32_t limit;
-    unsigned bytes;
-    unsigned char lead;
-};
-
-inline constexpr Utf8ByteForm kUtf8ByteForms[] = {
-    {0x80, 1, 0x00},      // 0xxxxxxx
-    {0x800, 2, 0xC0},     // 110xxxxx 10xxxxxx
-    {0x10000, 3, 0xE0},   // 1110xxxx 10xxxxxx 10xxxxxx
-    {0x110000, 4, 0xF0},  // 11110xxx 10xxxxxx 10xxxxxx 10xxxxxx
-};
-
-// The longest byte form: no code point read from UTF-16 needs more.
-inline constexpr unsigned kMaxUtf8Bytes = 4;
-
-// Returns the number of bytes of the form of `value` (a value read from UTF-16,
-// at most 0x10FFFF).
-constexpr unsigned Utf8SizeOf(char32_t value) {
-    for (const Utf8ByteForm& form : kUtf8ByteForms)
-        if (value < form.limit) return form.bytes;
-    return kMaxUtf8Bytes;
-}
 
 // A code point read from UTF-16 text and the number of units it took (1 or 2).
 struct Utf16CodePoint {
@@ -60,28 +42,8 @@ inline Utf16CodePoint NextUtf16CodePoint(const char16_t* at, const char16_t* end
     return {0x10000 + ((unit - 0xD800) << 10) + (char32_t(at[1]) - 0xDC00), 2};
 }
 
-// Units below the limit of the first byte form are their own one byte; the
-// two passes take runs of them without reading code points, since ordinary
-// trace text is mostly such units.
+// Units below the limit of the first byte form are their own one byte.
 inline constexpr char32_t kUtf8SingleByteLimit = kUtf8ByteForms[0].limit;
-
-// Returns the number of UTF-8 bytes `length` units of `text` encode to. The
-// result may exceed 32 bits (three bytes per unit); the caller checks.
-inline std::uint64_t MeasureUtf8(const char16_t* text, unsigned length) {
-    const char16_t* const end = text + length;
-    std::uint64_t bytes = 0;
-    for (const char16_t* at = text; at != end;) {
-        if (*at < kUtf8SingleByteLimit) {
-            ++bytes;
-            ++at;
-            continue;
-        }
-        const Utf16CodePoint cp = NextUtf16CodePoint(at, end);
-        bytes += Utf8SizeOf(cp.value);
-        at += cp.units;
-    }
-    return bytes;
-}
 
 // Writes the `bytes`-byte form of `value` at `out` (bytes = Utf8SizeOf(value));
 // returns the position after it.
@@ -95,27 +57,86 @@ inline char* PutUtf8CodePoint(char32_t value, unsigned bytes, char* out) {
     return out;
 }
 
+// The number of UTF-8 bytes `length` units of `text` encode to, plain
+// (kBlocks false) or fast (true). The result may exceed 32 bits (three bytes
+// per unit); the caller checks.
+template <bool kBlocks>
+std::uint64_t MeasureUtf8Of(const char16_t* text, unsigned length) {
+    const char16_t* const end = text + length;
+    std::uint64_t bytes = 0;
+    const char16_t* at = text;
+    for (;;) {
+        if constexpr (kBlocks) {
+            unsigned block_bytes = 0;
+            while (static_cast<std::size_t>(end - at) >= utf16_blocks::kUnits &&
+                   utf16_blocks::BytesOfBlock(at, block_bytes)) {
+                bytes += block_bytes;
+                at += utf16_blocks::kUnits;
+            }
+        }
+        if (at == end) break;
+        // One code point, then the blocks are tried again: a block holding a
+        // surrogate is read a code point at a time until it is passed.
+        const char16_t* const stop =
+            kBlocks && static_cast<std::size_t>(end - at) > utf16_blocks::kUnits ? at + utf16_blocks::kUnits : end;
+        while (at < stop) {
+            if (*at < kUtf8SingleByteLimit) {
+                ++bytes;
+                ++at;
+                continue;
+            }
+            const Utf16CodePoint cp = NextUtf16CodePoint(at, end);
+            bytes += Utf8SizeOf(cp.value);
+            at += cp.units;
+        }
+    }
+    return bytes;
+}
+
 // Encodes `length` units of `text` into `out`, which has room for `room`
-// bytes. Stops before a code point that no longer fits, so with room =
-// MeasureUtf8(text, length) the whole text is written. Returns the number of
-// bytes written.
-inline unsigned EncodeUtf8(const char16_t* text, unsigned length, char* out, unsigned room) {
+// bytes, plain (kBlocks false) or fast (true). Stops before a code point that
+// no longer fits, so with room = MeasureUtf8(text, length) the whole text is
+// written. Returns the number of bytes written.
+template <bool kBlocks>
+unsigned EncodeUtf8Of(const char16_t* text, unsigned length, char* out, unsigned room) {
     const char16_t* const end = text + length;
     char* const start = out;
     char* const limit = out + room;
-    for (const char16_t* at = text; at != end;) {
-        if (*at < kUtf8SingleByteLimit) {
-            if (out == limit) break;
-            *out++ = static_cast<char>(*at++);
-            continue;
+    const char16_t* at = text;
+    for (;;) {
+        if constexpr (kBlocks) {
+            while (static_cast<std::size_t>(end - at) >= utf16_blocks::kUnits &&
+                   static_cast<std::size_t>(limit - out) >= utf16_blocks::kUnits &&
+                   utf16_blocks::PutOneByteBlock(at, out)) {
+                at += utf16_blocks::kUnits;
+                out += utf16_blocks::kUnits;
+            }
         }
-        const Utf16CodePoint cp = NextUtf16CodePoint(at, end);
-        const unsigned bytes = Utf8SizeOf(cp.value);
-        if (static_cast<std::size_t>(limit - out) < bytes) break;
-        out = PutUtf8CodePoint(cp.value, bytes, out);
-        at += cp.units;
+        if (at == end) break;
+        // Code points up to the end of the block that did not qualify, then
+        // the blocks are tried again.
+        const char16_t* const stop =
+            kBlocks && static_cast<std::size_t>(end - at) > utf16_blocks::kUnits ? at + utf16_blocks::kUnits : end;
+        while (at < stop) {
+            if (*at < kUtf8SingleByteLimit) {
+                if (out == limit) return static_cast<unsigned>(out - start);
+                *out++ = static_cast<char>(*at++);
+                continue;
+            }
+            const Utf16CodePoint cp = NextUtf16CodePoint(at, end);
+            const unsigned bytes = Utf8SizeOf(cp.value);
+            if (static_cast<std::size_t>(limit - out) < bytes) return static_cast<unsigned>(out - start);
+            out = PutUtf8CodePoint(cp.value, bytes, out);
+            at += cp.units;
+        }
     }
     return static_cast<unsigned>(out - start);
+}
+
+// What the framework converts with: the fast passes.
+inline std::uint64_t MeasureUtf8(const char16_t* text, unsigned length) { return MeasureUtf8Of<true>(text, length); }
+inline unsigned EncodeUtf8(const char16_t* text, unsigned length, char* out, unsigned room) {
+    return EncodeUtf8Of<true>(text, length, out, room);
 }
 
 }  // namespace oru::detail
