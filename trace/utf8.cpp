@@ -140,15 +140,30 @@ inline bool put(unsigned char*& o, const unsigned char* end, std::size_t& counte
     return true;
 }
 
+// What a step of the encoding loop did with one element.
+enum class step { done, skipped, failed };
+
+// The 4-, 5- and 6-byte forms and the negative elements: rare in any text, so
+// kept out of the loop, which then stays small and scalar (inline, GCC would
+// vectorise the 4-byte form into code that costs more than it saves).
+template <bool Write, bool CheckRoom>
+__attribute__((noinline)) step put_rare(unsigned char*& o, const unsigned char* end, std::size_t& counted,
+                                        std::uint32_t value, bool skip_errors) {
+    if (value > largest_value[6]) return skip_errors ? step::skipped : step::failed;  // bit 31 set
+    const unsigned n = encoded_length(value);
+    return put<Write, CheckRoom>(o, end, counted, value, n) ? step::done : step::failed;
+}
+
 // The encoding loop, compiled for counting (Write false: `out` unused) and
 // for writing; all take their byte forms from the table above. The range
 // tests follow the forms in order, so that each form is reached with its
 // length known (the common ones without a search). CheckRoom false: the
-// caller made sure that the output holds 6 bytes for every element.
-template <bool Write, bool CheckRoom>
+// caller made sure that the output holds 6 bytes for every element. Flags
+// false: `flags` is 0, and the loop tests none of them.
+template <bool Write, bool CheckRoom, bool Flags>
 std::size_t encode(const wchar_t* in, std::size_t in_size, unsigned char* out, std::size_t out_size, int flags) {
-    const bool skip_errors = (flags & utf8_continue_past_errors) != 0;
-    const bool drop_marks = (flags & utf8_drop_byte_order_marks) != 0;
+    const bool skip_errors = Flags && (flags & utf8_continue_past_errors) != 0;
+    const bool drop_marks = Flags && (flags & utf8_drop_byte_order_marks) != 0;
     const wchar_t* const in_end = in + in_size;
     unsigned char* o = out;
     const unsigned char* const out_end = out + out_size;
@@ -170,29 +185,33 @@ std::size_t encode(const wchar_t* in, std::size_t in_size, unsigned char* out, s
                 if (drop_marks) continue;
             }
             room = put<Write, CheckRoom>(o, out_end, counted, value, 3);
-        } else if (value <= largest_value[4]) {
-            room = put<Write, CheckRoom>(o, out_end, counted, value, 4);
-        } else if (__builtin_expect(value <= largest_value[6], 1)) {
-            room = put<Write, CheckRoom>(o, out_end, counted, value, encoded_length(value));
         } else {
-            // A negative element (bit 31 set).
-            if (!skip_errors) return 0;
-            continue;
+            const step rare = put_rare<Write, CheckRoom>(o, out_end, counted, value, skip_errors);
+            if (rare == step::skipped) continue;
+            room = rare == step::done;
         }
         if (!room) return 0;
     }
     return Write ? static_cast<std::size_t>(o - out) : counted;
 }
 
+// encode with the flag tests compiled in only when there are flags.
+template <bool Write, bool CheckRoom>
+std::size_t encode_with(const wchar_t* in, std::size_t in_size, unsigned char* out, std::size_t out_size,
+                        int flags) {
+    if (flags == 0) return encode<Write, CheckRoom, false>(in, in_size, out, out_size, 0);
+    return encode<Write, CheckRoom, true>(in, in_size, out, out_size, flags);
+}
+
 }  // namespace
 
 std::size_t wchar_to_utf8_f(const wchar_t* in, std::size_t in_size, char* out, std::size_t out_size, int flags) {
     if (!in || in_size == 0 || (out && out_size == 0)) return 0;
-    if (!out) return encode<false, false>(in, in_size, nullptr, 0, flags);
+    if (!out) return encode_with<false, false>(in, in_size, nullptr, 0, flags);
     unsigned char* const bytes = reinterpret_cast<unsigned char*>(out);
     // An output of 6 bytes per element has room for any input.
-    if (out_size / 6 >= in_size) return encode<true, false>(in, in_size, bytes, out_size, flags);
-    return encode<true, true>(in, in_size, bytes, out_size, flags);
+    if (out_size / 6 >= in_size) return encode_with<true, false>(in, in_size, bytes, out_size, flags);
+    return encode_with<true, true>(in, in_size, bytes, out_size, flags);
 }
 
 std::size_t wchar_to_utf8(const wchar_t* in, std::size_t in_size, char* out, std::size_t out_size) {
