@@ -123,17 +123,13 @@ public:
     // be had. Either way the bytes, the length and the host calls are the
     // same. Resets the width to 0.
     void InsertUtf16(const char* prefix, unsigned p, const char16_t* text, unsigned n) noexcept {
-        InsertPadded(prefix, p, std::uint64_t(p) + n, [&] {
-            if (n == 0) return;
-            if (std::uint64_t(n) * kMaxUtf8BytesPerUnit <= m_capacity - m_length) {
-                m_length += EncodeUtf8(text, n, m_data + m_length, m_capacity - m_length);
-                return;
-            }
-            const std::uint64_t bytes = MeasureUtf8(text, n);
-            if (bytes > UINT32_MAX) return;
-            if (void* at = Append(static_cast<unsigned>(bytes)))
-                EncodeUtf8(text, n, static_cast<char*>(at), static_cast<unsigned>(bytes));
-        });
+        // The common piece, inline: no width, no prefix, room for any text.
+        if (__builtin_expect(m_width == 0 && p == 0 && std::uint64_t(n) * kMaxUtf8BytesPerUnit <= m_capacity - m_length,
+                             1)) {
+            m_length += EncodeUtf8(text, n, m_data + m_length, m_capacity - m_length);
+            return;
+        }
+        InsertUtf16Padded(prefix, p, text, n);
     }
 
     // The message so far: data() is the host's buffer (null after Complete),
@@ -165,6 +161,22 @@ private:
         return adjust == left       ? stream::fill_place::after
                : adjust == internal ? stream::fill_place::between
                                     : stream::fill_place::before;
+    }
+
+    // InsertUtf16 for every other piece, out of line.
+    __attribute__((noinline)) void InsertUtf16Padded(const char* prefix, unsigned p, const char16_t* text,
+                                                     unsigned n) noexcept {
+        InsertPadded(prefix, p, std::uint64_t(p) + n, [&] {
+            if (n == 0) return;
+            if (std::uint64_t(n) * kMaxUtf8BytesPerUnit <= m_capacity - m_length) {
+                m_length += EncodeUtf8(text, n, m_data + m_length, m_capacity - m_length);
+                return;
+            }
+            const std::uint64_t bytes = MeasureUtf8(text, n);
+            if (bytes > UINT32_MAX) return;
+            if (void* at = Append(static_cast<unsigned>(bytes)))
+                EncodeUtf8(text, n, static_cast<char*>(at), static_cast<unsigned>(bytes));
+        });
     }
 
     // Asks the host for room for `need` bytes; returns whether it gave it.

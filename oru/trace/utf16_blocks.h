@@ -22,11 +22,12 @@
 namespace oru::detail::utf16_blocks {
 
 // The bits a unit has set at or above the limit of the first and of the
-// second byte form, and the surrogate test of UTF-16: (unit & 0xF800) == 0xD800.
+// second byte form, and the surrogate tests of NextUtf16CodePoint.
 inline constexpr std::uint16_t kAboveOneByte = static_cast<std::uint16_t>(~(kUtf8ByteForms[0].limit - 1));
 inline constexpr std::uint16_t kAboveTwoBytes = static_cast<std::uint16_t>(~(kUtf8ByteForms[1].limit - 1));
-inline constexpr std::uint16_t kSurrogateMask = 0xF800;
-inline constexpr std::uint16_t kSurrogateBits = 0xD800;
+inline constexpr std::uint16_t kPairMask = 0xFC00;
+inline constexpr std::uint16_t kHighSurrogate = 0xD800;
+inline constexpr std::uint16_t kLowSurrogate = 0xDC00;
 
 // A unit without surrogates takes one byte per form whose limit it reaches.
 static_assert(kUtf8ByteForms[0].bytes == 1 && kUtf8ByteForms[1].bytes == 2 && kUtf8ByteForms[2].bytes == 3 &&
@@ -46,26 +47,53 @@ inline __m128i Without(__m128i units, std::uint16_t bits) {
     return _mm_cmpeq_epi16(_mm_and_si128(units, Splat(bits)), _mm_setzero_si128());
 }
 
-// The number of lanes set in the two comparison results.
-inline unsigned CountLanes(__m128i a, __m128i b) {
-    return static_cast<unsigned>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(a))) +
-                                 __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(b)))) /
-           2;
+// Lanes whose unit has exactly `bits` under `mask`: all ones; others zero.
+inline __m128i Matching(__m128i units, std::uint16_t mask, std::uint16_t bits) {
+    return _mm_cmpeq_epi16(_mm_and_si128(units, Splat(mask)), Splat(bits));
 }
 
-// Sets `bytes` to the UTF-8 size of the kUnits units at `at` and returns
-// true, or returns false when one of them is a surrogate.
-inline bool BytesOfBlock(const char16_t* at, unsigned& bytes) {
+// The sum of the sixteen-bit lanes of `lanes` (each at most 0xFF).
+inline unsigned SumLanes(__m128i lanes) {
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    return static_cast<unsigned>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+}
+
+// Sets `bytes` to the UTF-8 size of units `skip` to kUnits - 1 of the block
+// at `at`, read as the code points of NextUtf16CodePoint, and returns true.
+// `next` is the unit after the block (0 when the text ends there). A pair
+// whose high surrogate is the block's last unit is counted here in full (4
+// bytes over the two blocks: 3 + 3 - 2), its low surrogate in the next block
+// as a unit of its own; so is a pair whose high surrogate is unit skip - 1.
+// Every unit takes one byte per form limit it reaches (1 to 3); a high
+// surrogate followed by a low one makes a pair, which takes 4 bytes instead
+// of 3 + 3.
+inline bool BytesOfBlock(const char16_t* at, char16_t next, unsigned skip, unsigned& bytes) {
     const __m128i low = Load(at);
     const __m128i high = Load(at + 8);
-    const __m128i surrogate = Splat(kSurrogateBits);
-    const __m128i in_surrogates =
-        _mm_or_si128(_mm_cmpeq_epi16(_mm_and_si128(low, Splat(kSurrogateMask)), surrogate),
-                     _mm_cmpeq_epi16(_mm_and_si128(high, Splat(kSurrogateMask)), surrogate));
-    if (_mm_movemask_epi8(in_surrogates) != 0) return false;
-    const unsigned one_byte = CountLanes(Without(low, kAboveOneByte), Without(high, kAboveOneByte));
-    const unsigned up_to_two = CountLanes(Without(low, kAboveTwoBytes), Without(high, kAboveTwoBytes));
-    bytes = 3 * kUnits - one_byte - up_to_two;
+    // The common block: one byte per unit.
+    if (_mm_movemask_epi8(Without(_mm_or_si128(low, high), kAboveOneByte)) == 0xFFFF) {
+        bytes = kUnits - skip;
+        return true;
+    }
+    // The unit after each unit.
+    const __m128i next_low = _mm_or_si128(_mm_srli_si128(low, 2), _mm_slli_si128(high, 14));
+    const __m128i next_high = _mm_insert_epi16(_mm_srli_si128(high, 2), next, 7);
+    // Per lane, 0 to -4: minus the forms below the unit's size, and minus 2
+    // for a high surrogate whose next unit is a low one.
+    const auto below = [](__m128i units, __m128i next_units) {
+        const __m128i pair =
+            _mm_and_si128(Matching(units, kPairMask, kHighSurrogate), Matching(next_units, kPairMask, kLowSurrogate));
+        return _mm_add_epi16(_mm_add_epi16(Without(units, kAboveOneByte), Without(units, kAboveTwoBytes)),
+                             _mm_add_epi16(pair, pair));
+    };
+    // Lanes from `skip` on.
+    const __m128i first = _mm_set1_epi16(static_cast<short>(skip) - 1);
+    const __m128i keep_low = _mm_cmpgt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), first);
+    const __m128i keep_high = _mm_cmpgt_epi16(_mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15), first);
+    const __m128i sum = _mm_add_epi16(_mm_and_si128(below(low, next_low), keep_low),
+                                      _mm_and_si128(below(high, next_high), keep_high));
+    // Each lane of the sum is at most 8 below zero.
+    bytes = 3 * (kUnits - skip) - SumLanes(_mm_sub_epi16(_mm_setzero_si128(), sum));
     return true;
 }
 
@@ -93,12 +121,12 @@ inline bool OneByteWord(const char16_t* at) {
     return (word & kAboveOneByteWord) == 0;
 }
 
-// Sets `bytes` to kUnits and returns true when the kUnits units at `at` are
-// below the one-byte limit; otherwise returns false (the caller reads code
-// points).
-inline bool BytesOfBlock(const char16_t* at, unsigned& bytes) {
+// Sets `bytes` to kUnits - skip and returns true when the kUnits units at
+// `at` are below the one-byte limit; otherwise returns false (the caller
+// reads code points). `next` is not needed here.
+inline bool BytesOfBlock(const char16_t* at, char16_t /*next*/, unsigned skip, unsigned& bytes) {
     if (!OneByteWord(at)) return false;
-    bytes = kUnits;
+    bytes = kUnits - skip;
     return true;
 }
 

@@ -25,6 +25,9 @@
 
 namespace oru::detail {
 
+// Whether `unit` is a surrogate, high or low (0xD800..0xDFFF).
+constexpr bool IsUtf16Surrogate(char32_t unit) { return (unit & 0xF800) == 0xD800; }
+
 // A code point read from UTF-16 text and the number of units it took (1 or 2).
 struct Utf16CodePoint {
     char32_t value;
@@ -67,11 +70,19 @@ std::uint64_t MeasureUtf8Of(const char16_t* text, unsigned length) {
     const char16_t* at = text;
     for (;;) {
         if constexpr (kBlocks) {
+            constexpr std::size_t kUnits = utf16_blocks::kUnits;
             unsigned block_bytes = 0;
-            while (static_cast<std::size_t>(end - at) >= utf16_blocks::kUnits &&
-                   utf16_blocks::BytesOfBlock(at, block_bytes)) {
+            while (static_cast<std::size_t>(end - at) > kUnits &&
+                   utf16_blocks::BytesOfBlock(at, at[kUnits], 0, block_bytes)) {
                 bytes += block_bytes;
-                at += utf16_blocks::kUnits;
+                at += kUnits;
+            }
+            // The last units: the block that ends with the text, without the
+            // units already counted.
+            if (at != end && static_cast<std::size_t>(end - at) <= kUnits && length >= kUnits &&
+                utf16_blocks::BytesOfBlock(end - kUnits, 0, static_cast<unsigned>(kUnits - (end - at)), block_bytes)) {
+                bytes += block_bytes;
+                at = end;
             }
         }
         if (at == end) break;
@@ -80,8 +91,9 @@ std::uint64_t MeasureUtf8Of(const char16_t* text, unsigned length) {
         const char16_t* const stop =
             kBlocks && static_cast<std::size_t>(end - at) > utf16_blocks::kUnits ? at + utf16_blocks::kUnits : end;
         while (at < stop) {
-            if (*at < kUtf8SingleByteLimit) {
-                ++bytes;
+            const char32_t unit = *at;
+            if (unit < kUtf8ByteForms[1].limit || !IsUtf16Surrogate(unit)) {
+                bytes += Utf8SizeOf(unit);
                 ++at;
                 continue;
             }
@@ -105,11 +117,20 @@ unsigned EncodeUtf8Of(const char16_t* text, unsigned length, char* out, unsigned
     const char16_t* at = text;
     for (;;) {
         if constexpr (kBlocks) {
-            while (static_cast<std::size_t>(end - at) >= utf16_blocks::kUnits &&
-                   static_cast<std::size_t>(limit - out) >= utf16_blocks::kUnits &&
+            constexpr std::size_t kUnits = utf16_blocks::kUnits;
+            while (static_cast<std::size_t>(end - at) >= kUnits && static_cast<std::size_t>(limit - out) >= kUnits &&
                    utf16_blocks::PutOneByteBlock(at, out)) {
-                at += utf16_blocks::kUnits;
-                out += utf16_blocks::kUnits;
+                at += kUnits;
+                out += kUnits;
+            }
+            // The last units: the block that ends with the text, when all of
+            // it is one byte a unit. Its units before `at` were then written
+            // as one byte each just before `out`, and are written again.
+            const std::size_t left = static_cast<std::size_t>(end - at);
+            if (at != end && left < kUnits && length >= kUnits && static_cast<std::size_t>(limit - out) >= left &&
+                utf16_blocks::PutOneByteBlock(end - kUnits, out - (kUnits - left))) {
+                out += left;
+                at = end;
             }
         }
         if (at == end) break;
@@ -118,16 +139,29 @@ unsigned EncodeUtf8Of(const char16_t* text, unsigned length, char* out, unsigned
         const char16_t* const stop =
             kBlocks && static_cast<std::size_t>(end - at) > utf16_blocks::kUnits ? at + utf16_blocks::kUnits : end;
         while (at < stop) {
-            if (*at < kUtf8SingleByteLimit) {
-                if (out == limit) return static_cast<unsigned>(out - start);
-                *out++ = static_cast<char>(*at++);
-                continue;
+            // The forms of a unit alone, each with its size known; a
+            // surrogate reads its code point.
+            const char32_t unit = *at;
+            const std::size_t left = static_cast<std::size_t>(limit - out);
+            if (unit < kUtf8ByteForms[0].limit) {
+                if (left < 1) return static_cast<unsigned>(out - start);
+                *out++ = static_cast<char>(unit);
+                ++at;
+            } else if (unit < kUtf8ByteForms[1].limit) {
+                if (left < kUtf8ByteForms[1].bytes) return static_cast<unsigned>(out - start);
+                out = PutUtf8CodePoint(unit, kUtf8ByteForms[1].bytes, out);
+                ++at;
+            } else if (!IsUtf16Surrogate(unit)) {
+                if (left < kUtf8ByteForms[2].bytes) return static_cast<unsigned>(out - start);
+                out = PutUtf8CodePoint(unit, kUtf8ByteForms[2].bytes, out);
+                ++at;
+            } else {
+                const Utf16CodePoint cp = NextUtf16CodePoint(at, end);
+                const unsigned bytes = Utf8SizeOf(cp.value);
+                if (left < bytes) return static_cast<unsigned>(out - start);
+                out = PutUtf8CodePoint(cp.value, bytes, out);
+                at += cp.units;
             }
-            const Utf16CodePoint cp = NextUtf16CodePoint(at, end);
-            const unsigned bytes = Utf8SizeOf(cp.value);
-            if (static_cast<std::size_t>(limit - out) < bytes) return static_cast<unsigned>(out - start);
-            out = PutUtf8CodePoint(cp.value, bytes, out);
-            at += cp.units;
         }
     }
     return static_cast<unsigned>(out - start);
