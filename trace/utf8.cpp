@@ -140,18 +140,21 @@ inline bool put(unsigned char*& o, const unsigned char* end, std::size_t& counte
     return true;
 }
 
-// What a step of the encoding loop did with one element.
-enum class step { done, skipped, failed };
-
 // The 4-, 5- and 6-byte forms and the negative elements: rare in any text, so
 // kept out of the loop, which then stays small and scalar (inline, GCC would
-// vectorise the 4-byte form into code that costs more than it saves).
+// vectorise the 4-byte form into code that costs more than it saves). Writes
+// the form of `value` at `o` (Write; `room` bytes are left there) and returns
+// its length; returns 0 for an element to skip and -1 for a failure (an
+// element that cannot be encoded, or no room for it).
 template <bool Write, bool CheckRoom>
-__attribute__((noinline)) step put_rare(unsigned char*& o, const unsigned char* end, std::size_t& counted,
-                                        std::uint32_t value, bool skip_errors) {
-    if (value > largest_value[6]) return skip_errors ? step::skipped : step::failed;  // bit 31 set
+__attribute__((noinline)) int put_rare(unsigned char* o, std::size_t room, std::uint32_t value, bool skip_errors) {
+    if (value > largest_value[6]) return skip_errors ? 0 : -1;  // bit 31 set
     const unsigned n = encoded_length(value);
-    return put<Write, CheckRoom>(o, end, counted, value, n) ? step::done : step::failed;
+    if (Write) {
+        if (CheckRoom && room < n) return -1;
+        write_form(o, value, n);
+    }
+    return static_cast<int>(n);
 }
 
 // The encoding loop, compiled for counting (Write false: `out` unused) and
@@ -186,9 +189,12 @@ std::size_t encode(const wchar_t* in, std::size_t in_size, unsigned char* out, s
             }
             room = put<Write, CheckRoom>(o, out_end, counted, value, 3);
         } else {
-            const step rare = put_rare<Write, CheckRoom>(o, out_end, counted, value, skip_errors);
-            if (rare == step::skipped) continue;
-            room = rare == step::done;
+            const int n = put_rare<Write, CheckRoom>(o, Write ? static_cast<std::size_t>(out_end - o) : 0, value,
+                                                     skip_errors);
+            if (n < 0) return 0;
+            if (Write) o += n;
+            else counted += static_cast<unsigned>(n);
+            continue;
         }
         if (!room) return 0;
     }
