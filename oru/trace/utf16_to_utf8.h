@@ -60,6 +60,15 @@ inline char* PutUtf8CodePoint(char32_t value, unsigned bytes, char* out) {
     return out;
 }
 
+// Where the passes read code points from `at` up to before they try blocks
+// again: the text's end for the plain passes; for the fast ones, the end of
+// the block at `at` that did not qualify (a code point may run one unit past
+// it).
+template <bool kBlocks>
+const char16_t* CodePointRunEnd(const char16_t* at, const char16_t* end) {
+    return kBlocks && static_cast<std::size_t>(end - at) > utf16_blocks::kUnits ? at + utf16_blocks::kUnits : end;
+}
+
 // The number of UTF-8 bytes `length` units of `text` encode to, plain
 // (kBlocks false) or fast (true). The result may exceed 32 bits (three bytes
 // per unit); the caller checks.
@@ -86,11 +95,7 @@ std::uint64_t MeasureUtf8Of(const char16_t* text, unsigned length) {
             }
         }
         if (at == end) break;
-        // One code point, then the blocks are tried again: a block holding a
-        // surrogate is read a code point at a time until it is passed.
-        const char16_t* const stop =
-            kBlocks && static_cast<std::size_t>(end - at) > utf16_blocks::kUnits ? at + utf16_blocks::kUnits : end;
-        while (at < stop) {
+        for (const char16_t* const stop = CodePointRunEnd<kBlocks>(at, end); at < stop;) {
             const char32_t unit = *at;
             if (unit < kUtf8ByteForms[1].limit || !IsUtf16Surrogate(unit)) {
                 bytes += Utf8SizeOf(unit);
@@ -134,11 +139,7 @@ unsigned EncodeUtf8Of(const char16_t* text, unsigned length, char* out, unsigned
             }
         }
         if (at == end) break;
-        // Code points up to the end of the block that did not qualify, then
-        // the blocks are tried again.
-        const char16_t* const stop =
-            kBlocks && static_cast<std::size_t>(end - at) > utf16_blocks::kUnits ? at + utf16_blocks::kUnits : end;
-        while (at < stop) {
+        for (const char16_t* const stop = CodePointRunEnd<kBlocks>(at, end); at < stop;) {
             // The forms of a unit alone, each with its size known; a
             // surrogate reads its code point.
             const char32_t unit = *at;
