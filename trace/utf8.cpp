@@ -1,6 +1,7 @@
 #include "trace/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -27,6 +28,22 @@ inline unsigned encoded_length(std::uint32_t value) {
     return n;
 }
 
+// Writes the 4-byte form of `value` at `o` with one 32-bit store of bytes
+// computed in a register: written byte by byte, GCC vectorises this form into
+// code that costs more than the scalar bytes.
+inline void write_form4(unsigned char* o, std::uint32_t value) {
+    const std::uint32_t b0 = lead_prefix[4] | (value >> 18);
+    const std::uint32_t b1 = 0x80u | ((value >> 12) & 0x3Fu);
+    const std::uint32_t b2 = 0x80u | ((value >> 6) & 0x3Fu);
+    const std::uint32_t b3 = 0x80u | (value & 0x3Fu);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    const std::uint32_t word = (b0 << 24) | (b1 << 16) | (b2 << 8) | b3;
+#else
+    const std::uint32_t word = b0 | (b1 << 8) | (b2 << 16) | (b3 << 24);
+#endif
+    std::memcpy(o, &word, sizeof word);
+}
+
 // Writes the `n`-byte form of `value` at `out`: the lead byte with the top
 // bits, then 6 bits per continuation byte, most significant first.
 inline void write_form(unsigned char* out, std::uint32_t value, unsigned n) {
@@ -46,10 +63,7 @@ inline void write_form(unsigned char* out, std::uint32_t value, unsigned n) {
         return;
     }
     if (n == 4) {
-        out[0] = static_cast<unsigned char>(lead_prefix[4] | (value >> 18));
-        out[1] = static_cast<unsigned char>(0x80u | ((value >> 12) & 0x3Fu));
-        out[2] = static_cast<unsigned char>(0x80u | ((value >> 6) & 0x3Fu));
-        out[3] = static_cast<unsigned char>(0x80u | (value & 0x3Fu));
+        write_form4(out, value);
         return;
     }
     // The 5- and 6-byte forms, from the last continuation byte backwards.
@@ -140,12 +154,11 @@ inline bool put(unsigned char*& o, const unsigned char* end, std::size_t& counte
     return true;
 }
 
-// The 4-, 5- and 6-byte forms and the negative elements: rare in any text, so
-// kept out of the loop, which then stays small and scalar (inline, GCC would
-// vectorise the 4-byte form into code that costs more than it saves). Writes
-// the form of `value` at `o` (Write; `room` bytes are left there) and returns
-// its length; returns 0 for an element to skip and -1 for a failure (an
-// element that cannot be encoded, or no room for it).
+// The 5- and 6-byte forms and the negative elements: outside UTF-16's range
+// and rare in any text, so kept out of the loop. Writes the form of `value`
+// at `o` (Write; `room` bytes are left there) and returns its length; returns
+// 0 for an element to skip and -1 for a failure (an element that cannot be
+// encoded, or no room for it).
 template <bool Write, bool CheckRoom>
 __attribute__((noinline)) int put_rare(unsigned char* o, std::size_t room, std::uint32_t value, bool skip_errors) {
     if (value > largest_value[6]) return skip_errors ? 0 : -1;  // bit 31 set
@@ -188,6 +201,15 @@ std::size_t encode(const wchar_t* in, std::size_t in_size, unsigned char* out, s
                 if (drop_marks) continue;
             }
             room = put<Write, CheckRoom>(o, out_end, counted, value, 3);
+        } else if (value <= largest_value[4]) {
+            if (Write) {
+                if (CheckRoom && static_cast<std::size_t>(out_end - o) < 4) return 0;
+                write_form4(o, value);
+                o += 4;
+            } else {
+                counted += 4;
+            }
+            continue;
         } else {
             const int n = put_rare<Write, CheckRoom>(o, Write ? static_cast<std::size_t>(out_end - o) : 0, value,
                                                      skip_errors);
