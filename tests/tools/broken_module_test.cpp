@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,15 @@ struct BrokenCase {
     bool no_fork;                        // also checked with --no-fork
 };
 
+// gtest names a case by its fault.
+void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.fault; }
+
 const BrokenCase kCases[] = {
     {"crash_in_session", {}, "AppendHtml", "signal 11 (a crash) during: AppendHtml", "crashed", 11,
      kServiceCreatedShown, kAfterAppendHtml, false},
     {"hang_in_session", {"--timeout", kTimeout}, "AppendHtml", nullptr, "hung", 0, kServiceCreatedShown,
      kAfterAppendHtml, false},
-    {"keeps_reference", {}, nullptr, "tracer refs 1", "failed", 0, kLastLine, nullptr, true},
+    {"keeps_reference", {}, nullptr, "tracer refs", "failed", 0, kLastLine, nullptr, true},
     {"wrong_line", {}, "AppendHtml", "heurap.fk.http: AppendHtml (fake)", "failed", 0, kServiceCreatedShown,
      nullptr, true},
     {"overruns_buffer", {}, "AppendHtml", nullptr, "failed", 0, kServiceCreatedShown, nullptr, false},

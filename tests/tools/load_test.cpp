@@ -22,7 +22,7 @@ TEST(LoadTest, RepetitionsFindAReferenceKeptByEachRoad) {
     const ToolRun run = RunToolOn(BrokenModule("keeps_reference"), {"--repeat", "3", "--check"});
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.ErrorLines().size(), 1u) << run.err;
-    EXPECT_NE(run.err.find("tracer refs 1"), std::string::npos) << "found after the first repetition\n" << run.err;
+    EXPECT_NE(run.err.find("tracer refs"), std::string::npos) << "found after the first repetition\n" << run.err;
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 enum class Fault {
     crash_in_session,        // writes through a null pointer during AppendHtml
     hang_in_session,         // never returns from AppendHtml
-    keeps_reference,         // takes a reference on the host's tracer in AppendHtml and keeps it
+    keeps_reference,         // keeps a reference on the host's tracer: its first release is lost
     wrong_line,              // changes the last byte of AppendHtml's line
     overruns_buffer,         // writes past the end of the buffer of AppendHtml's line
     leaks_on_failed_lookup,  // keeps a reference on the host's locator when its lookup 5 fails
@@ -48,7 +48,9 @@ bool Contains(const char* bytes, unsigned length, const char* piece) {
     return false;
 }
 
-void Crash() {
+// A plain write through a null pointer: the sanitizers are told to let it
+// fault, so that the host sees the crash a module's user sees.
+__attribute__((no_sanitize("address", "thread", "undefined"))) void Crash() {
     int* volatile nowhere = nullptr;
     *nowhere = 1;
 }
@@ -63,7 +65,13 @@ public:
     void Wrap(oru::ITracer* host) { m_host = host; }
 
     int AddRef() override { return m_host->AddRef(); }
-    int Release() override { return m_host->Release(); }
+    int Release() override {
+        if (kFault == Fault::keeps_reference && !m_lost_release) {
+            m_lost_release = true;
+            return 1;
+        }
+        return m_host->Release();
+    }
     int QueryInterface(unsigned iid, void** out) override {
         if (iid != oru::IObject::IID && iid != oru::ITracer::IID) return m_host->QueryInterface(iid, out);
         *out = static_cast<oru::ITracer*>(this);
@@ -85,7 +93,6 @@ private:
         switch (kFault) {
         case Fault::crash_in_session: Crash(); break;
         case Fault::hang_in_session: Hang(); break;
-        case Fault::keeps_reference: m_host->AddRef(); break;
         case Fault::wrong_line: buffer[length - 1] ^= 1; break;
         case Fault::overruns_buffer: std::memset(buffer + m_size, 'x', kOverrun); break;
         case Fault::enlarges_line: m_host->PrepareMsg(oru::ITracer::BufferEnlarge, &buffer, length + 8); break;
@@ -95,6 +102,7 @@ private:
 
     oru::ITracer* m_host = nullptr;
     unsigned m_size = 0;  // the size asked for the buffer of the line being written
+    bool m_lost_release = false;
 };
 
 // The host's service locator as the module sees it: its tracer comes wrapped.
