@@ -2,7 +2,8 @@
 // in a session call, a reference kept to the end, a wrong line, a write past
 // a trace buffer - exits 1, names the step, and still gives the report of
 // every step before it whole, in text, TAP and JSON alike (and without the
-// child process where a debugger would be used).
+// child process where a debugger would be used); on a terminal the failure
+// shows once.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -92,7 +93,18 @@ TEST_P(BrokenModuleTest, TextNamesTheStepAfterACompleteReport) {
             EXPECT_EQ(run.out.find(c.never_shown), std::string::npos) << what << ": a step after the failure\n"
                                                                       << run.out;
         }
-        EXPECT_EQ(run.out.find(errors[0]), std::string::npos) << what << ": the failure is printed once";
+        // On a terminal, where standard output and error meet, the failure
+        // shows once, also with --quiet.
+        for (const char* quiet : {"", "--quiet"}) {
+            std::vector<std::string> arguments = Arguments(c, no_fork, nullptr);
+            if (*quiet != '\0') arguments.push_back(quiet);
+            ToolRunOptions on_terminal;
+            on_terminal.terminal = true;
+            const ToolRun shown = RunToolOn(BrokenModule(c.fault), arguments, on_terminal);
+            EXPECT_EQ(shown.status, 1) << what << " " << quiet;
+            EXPECT_EQ(CountOf(shown.out, errors[0]), 1) << what << " " << quiet << ": the failure shows once\n"
+                                                         << shown.out;
+        }
     }
 }
 

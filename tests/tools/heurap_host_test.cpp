@@ -173,17 +173,19 @@ TEST(HeurapHostTest, ReportsAModuleThatCannotBeUsedInOneLine) {
 TEST(HeurapHostTest, FindsAModuleThatBreaksItsEntriesOrFactory) {
     struct Case {
         const char* fault;
+        std::vector<std::string> arguments;
         const char* reason;  // what the one line on standard error says
     };
     const Case cases[] = {
-        {"no_object",
+        {"no_object", {"--check"},
          "oruGetObjectFactory(locator, 0xd0ffbc1e, &factory) returned 0x00000000 (No error) without its object"},
-        {"keeps_live_object", "oruCanUnloadModule() returned 0x00000001 (False): the module keeps live objects"},
-        {"not_implemented",
+        // Without --check only the end shows it.
+        {"keeps_live_object", {}, "oruCanUnloadModule() returned 0x00000001 (False): the module keeps live objects"},
+        {"not_implemented", {"--check"},
          "CreateInstance(IAntiPhishingServiceFactory) returned 0x80000043 (Not implemented), expected 0x00000000"},
     };
     for (const Case& c : cases) {
-        const ToolRun run = RunToolOn(BrokenModule(c.fault), {"--check"});
+        const ToolRun run = RunToolOn(BrokenModule(c.fault), c.arguments);
         EXPECT_EQ(run.status, 1) << c.fault << "\n" << run.out;
         const std::vector<std::string> errors = run.ErrorLines();
         ASSERT_EQ(errors.size(), 1u) << c.fault << ": " << run.err;

@@ -22,7 +22,7 @@ enum class Fault {
     overruns_buffer,         // writes past the end of the buffer of AppendHtml's line
     leaks_on_failed_lookup,  // keeps a reference on the host's locator when its lookup 5 fails
     no_object,               // the entry says success and gives no factory
-    keeps_live_object,       // oruCanUnloadModule always answers "not yet"
+    keeps_live_object,       // once it made its factory, oruCanUnloadModule always answers "not yet"
     not_implemented,         // the factory refuses to create the service factory
     enlarges_line,           // asks for 8 more bytes before it submits AppendHtml's line
     wrong_level,             // begins the session lines at level 900, not 800
@@ -164,6 +164,7 @@ private:
 };
 
 Factory g_factory;
+bool g_made_factory = false;
 
 void* RealEntry(const char* name) {
     static void* const module = dlopen(HEURAP_REAL_MODULE, RTLD_NOW | RTLD_LOCAL);
@@ -189,12 +190,13 @@ extern "C" __attribute__((visibility("default"))) int oruGetObjectFactory(oru::I
         return result;
     }
     g_factory.Wrap(made);
+    g_made_factory = true;
     *factory = &g_factory;
     return result;
 }
 
 extern "C" __attribute__((visibility("default"))) int oruCanUnloadModule() {
-    if (kFault == Fault::keeps_live_object) return 1;
+    if (kFault == Fault::keeps_live_object && g_made_factory) return 1;
     const auto real = reinterpret_cast<oru::CanUnloadModuleFn>(RealEntry(oru::kCanUnloadModuleSymbol));
     return real != nullptr ? real() : kNoError;
 }

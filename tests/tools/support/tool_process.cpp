@@ -72,6 +72,29 @@ std::vector<std::string> ChildEnvironment() {
     return environment;
 }
 
+// The master side of a new pseudo-terminal, read without blocking.
+int OpenTerminal(std::string& slave) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        throw std::runtime_error(std::string("pseudo-terminal: ") + std::strerror(errno));
+    }
+    slave = ptsname(master);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    return master;
+}
+
+// Appends what the terminal holds, as the program wrote it (the terminal
+// turns each newline into CR LF).
+void ReadTerminal(int master, std::string& text) {
+    char buffer[4096];
+    for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t i = 0; i < got; ++i) {
+            if (buffer[i] == '\n' && !text.empty() && text.back() == '\r') text.pop_back();
+            text += buffer[i];
+        }
+    }
+}
+
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
     std::vector<char*> pointers;
     for (std::string& s : strings) pointers.push_back(&s[0]);
@@ -110,12 +133,21 @@ ToolRun RunProgram(const std::string& program, const std::vector<std::string>& a
     std::vector<char*> argv = Pointers(argv_strings);
     std::vector<char*> envp = Pointers(env_strings);
 
+    std::string terminal_name;
+    const int terminal = options.terminal ? OpenTerminal(terminal_name) : -1;
+
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
     if (pid == 0) {
+        int output = out.Descriptor();
+        int error = err.Descriptor();
+        if (terminal >= 0) {
+            setsid();
+            output = error = open(terminal_name.c_str(), O_RDWR);
+        }
         const int input = open(input_path.c_str(), O_RDONLY);
-        if (input < 0 || dup2(input, STDIN_FILENO) < 0 || dup2(out.Descriptor(), STDOUT_FILENO) < 0 ||
-            dup2(err.Descriptor(), STDERR_FILENO) < 0) {
+        if (input < 0 || output < 0 || dup2(input, STDIN_FILENO) < 0 || dup2(output, STDOUT_FILENO) < 0 ||
+            dup2(error, STDERR_FILENO) < 0) {
             _exit(126);
         }
         if (options.address_space != 0) {
@@ -127,9 +159,11 @@ ToolRun RunProgram(const std::string& program, const std::vector<std::string>& a
     }
 
     ToolRun run;
+    std::string shown;  // what the terminal showed
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.watchdog_seconds);
     int raw = 0;
     for (;;) {
+        if (terminal >= 0) ReadTerminal(terminal, shown);
         const pid_t done = waitpid(pid, &raw, WNOHANG);
         if (done == pid) break;
         if (done < 0 && errno != EINTR) throw std::runtime_error(std::string("waitpid: ") + std::strerror(errno));
@@ -143,6 +177,11 @@ ToolRun RunProgram(const std::string& program, const std::vector<std::string>& a
     if (WIFSIGNALED(raw)) run.signal = WTERMSIG(raw);
     run.out = out.Content();
     run.err = err.Content();
+    if (terminal >= 0) {
+        ReadTerminal(terminal, shown);
+        close(terminal);
+        run.out = shown;
+    }
     return run;
 }
 

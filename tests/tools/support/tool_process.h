@@ -28,6 +28,7 @@ struct ToolRunOptions {
     std::string input_file;          // standard input read from this file instead, when set
     rlim_t address_space = 0;        // an RLIMIT_AS cap for the tool, when not 0
     unsigned watchdog_seconds = 120; // the tool is killed (and the run fails) after this long
+    bool terminal = false;           // standard output and error are one terminal, read into `out`
 };
 
 // The module of this build, the host program, and a broken module by the
