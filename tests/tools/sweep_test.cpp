@@ -24,7 +24,15 @@ bool Summary(const std::string& out, int& passed, int& failed) {
 }
 
 TEST(SweepTest, EverySweepPassesOnTheBuiltModule) {
-    for (const char* kind : {"alloc", "lookup", "heap"}) {
+    for (const std::string kind : {"alloc", "lookup", "heap"}) {
+        if (kind == "heap" && UnderSanitizer()) {
+            // The sanitizers own malloc: the tool says it cannot fail it.
+            const ToolRun refused = RunToolOn(RealModule(), {"--sweep", kind});
+            EXPECT_EQ(refused.status, 2) << refused.err;
+            EXPECT_EQ(refused.ErrorLines().size(), 1u) << refused.err;
+            EXPECT_NE(refused.err.find("--sweep heap"), std::string::npos) << refused.err;
+            continue;
+        }
         const ToolRun text = RunToolOn(RealModule(), {"--sweep", kind});
         EXPECT_EQ(text.status, 0) << kind << "\n" << text.err;
         int passed = 0;
