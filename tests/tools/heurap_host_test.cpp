@@ -99,6 +99,40 @@ TEST(HeurapHostTest, EveryInjectedFaultKeepsTheRoadBalanced) {
     }
 }
 
+TEST(HeurapHostTest, TheHostsOtherFaultsKeepTheCheck) {
+    struct Case {
+        std::vector<std::string> fault;
+        bool heap;  // fails the process heap, which the sanitizers own
+    };
+    const Case cases[] = {
+        {{"--refuse-enlargements"}, false},
+        {{"--fail-prepare", "0x80000041"}, false},
+        {{"--no-level-answer"}, false},
+        {{"--no-level-answer", "--level", "700"}, false},
+        {{"--null-lookup", "1"}, false},
+        {{"--null-lookup", "3"}, false},
+        {{"--fail-heap", "1"}, true},
+        {{"--fail-heap", "5"}, true},
+    };
+    for (const Case& c : cases) {
+        if (c.heap && UnderSanitizer()) continue;
+        std::vector<std::string> arguments = c.fault;
+        arguments.push_back("--check");
+        const ToolRun run = Host(arguments);
+        EXPECT_EQ(run.status, 0) << c.fault[0] << "\n" << run.err;
+        EXPECT_NE(run.out.find("check passed"), std::string::npos) << c.fault[0] << "\n" << run.out;
+    }
+    // A fault beyond the road is said to have had no effect.
+    const ToolRun beyond = Host({"--check", "--null-lookup", "1000"});
+    EXPECT_EQ(beyond.status, 0) << beyond.err;
+    EXPECT_NE(beyond.out.find("service lookup 1000 was never reached"), std::string::npos) << beyond.out;
+    if (!UnderSanitizer()) {
+        const ToolRun heap = Host({"--check", "--fail-heap", "100000"});
+        EXPECT_EQ(heap.status, 0) << heap.err;
+        EXPECT_NE(heap.out.find("process-heap allocation 100000 was never reached"), std::string::npos) << heap.out;
+    }
+}
+
 TEST(HeurapHostTest, RunsOnFilesOfTheUsersOwn) {
     const ScratchDir dir;
     const std::string page = dir.Write("page.html", "<html><body><form><input type=password></form></body></html>");
