@@ -30,7 +30,6 @@ TEST(LoadDriver, ThreadsOverOneServicePassAtEachLevel) {
         road::Recording run;
         const heurap::host::LoadEnd end = heurap::host::RunLoad(settings, kPage, heurap::host::MailMessage(), run);
         EXPECT_EQ(end.end.status, RoadEnd::Status::Passed) << run.FirstDifference();
-        // Each round: 11 session lines and 3 of the shared sessions; the service's 2 once.
         EXPECT_EQ(run.lines.size(), 0u) << "the load reports no single line";
         bool timed_append = false;
         for (const heurap::host::CallTime& time : end.times) {
