@@ -3,34 +3,23 @@
 // after the unload no block of the module's calls is left.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <cstdlib>
 
 #include "heurap_host/road_driver.h"
 #include "host/heapfail/process_heap_window.h"
 #include "tests/road/road_recording.h"
+#include "tests/road/sample_road.h"
 
 namespace {
 
 using heurap::host::RoadEnd;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 TEST(RoadDriverHeapfail, EveryProcessHeapPointLeavesNoBlockBehind) {
     heapfail::ProcessHeapWindow window;
-    heurap::host::RoadSettings settings;
-    settings.module_path = HEURAP_MODULE_PATH;
-    settings.page_path = HEURAP_SOURCE_DIR "/samples/login_page.html";
-    settings.check = true;
+    heurap::host::RoadSettings settings = road::SampleSettings();
     settings.window = &window;
-    const std::string page = ReadFile(settings.page_path);
-    const heurap::host::MailMessage message =
-        heurap::host::ParseMailMessage(ReadFile(HEURAP_SOURCE_DIR "/samples/message.eml"));
+    const std::string page = road::SamplePage();
+    const heurap::host::MailMessage message = road::SampleMessage();
     std::size_t point = 1;
     for (;; ++point) {
         SCOPED_TRACE(::testing::Message() << "process-heap allocation " << point);

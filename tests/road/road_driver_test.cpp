@@ -3,13 +3,12 @@
 // nothing behind, and a golden set with one wrong text makes it fail.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "heurap_host/road_driver.h"
 #include "tests/road/road_recording.h"
+#include "tests/road/sample_road.h"
 
 namespace {
 
@@ -19,27 +18,13 @@ using heurap::host::RoadEnd;
 using heurap::host::RoadFaults;
 using heurap::host::RoadSettings;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 class RoadDriverTest : public ::testing::Test {
 protected:
-    RoadDriverTest() {
-        settings.module_path = HEURAP_MODULE_PATH;
-        settings.page_path = HEURAP_SOURCE_DIR "/samples/login_page.html";
-        settings.message_path = HEURAP_SOURCE_DIR "/samples/message.eml";
-        settings.check = true;
-        page = ReadFile(settings.page_path);
-        message = ReadFile(settings.message_path);
-    }
+    RoadDriverTest() : settings(road::SampleSettings()), page(road::SamplePage()), message(road::SampleMessage()) {}
 
     road::Recording Run(const RoadSettings& with) {
         road::Recording recording;
-        RoadDriver driver(with, page, heurap::host::ParseMailMessage(message), recording);
+        RoadDriver driver(with, page, message, recording);
         const RoadEnd end = driver.Run();
         EXPECT_EQ(end.text, recording.end.text);
         return recording;
@@ -63,7 +48,7 @@ protected:
 
     RoadSettings settings;
     std::string page;
-    std::string message;
+    heurap::host::MailMessage message;
 };
 
 TEST_F(RoadDriverTest, TheRoadPassesEveryCheckAtEachLevel) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "heurap_host/load_driver.h"
 #include "heurap_host/road_observer.h"
 #include "options.h"
 
@@ -26,12 +27,8 @@ struct RunOutcome {
 
 const char* StatusName(RunOutcome::Status status);
 
-// The median time of one call over the repetitions of the road.
-struct StepTime {
-    std::string call;
-    std::size_t samples = 0;
-    double median_us = 0;
-};
+// The median time of one kind of module call over the repetitions.
+using StepTime = heurap::host::CallTime;
 
 class Report : public heurap::host::RoadObserver {
 public:
