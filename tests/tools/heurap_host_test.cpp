@@ -171,6 +171,11 @@ TEST(HeurapHostTest, RunsOnFilesOfTheUsersOwn) {
     EXPECT_EQ(from_input.status, 0) << from_input.err;
     EXPECT_NE(from_input.out.find("AppendHtml(" + std::to_string(html.size()) + " bytes of HTML)"), std::string::npos)
         << from_input.out;
+    ToolRunOptions mail_piped;
+    mail_piped.input = "From: a@b.test\nSubject: piped\n\nhello\n";
+    const ToolRun mail_from_input = RunToolOn(RealModule(), {"--check", "--message", "-"}, mail_piped);
+    EXPECT_EQ(mail_from_input.status, 0) << mail_from_input.err;
+    EXPECT_NE(mail_from_input.out.find("SetMessageSubject(\"piped\")"), std::string::npos) << mail_from_input.out;
 }
 
 TEST(HeurapHostTest, HelpNamesEveryOption) {

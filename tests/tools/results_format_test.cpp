@@ -82,6 +82,19 @@ TEST(ResultsFormatTest, JsonHoldsEveryStepAndTheExactBytes) {
     EXPECT_EQ(lines.back()["bytes"], kLastLine);
 }
 
+TEST(ResultsFormatTest, JsonSaysWhereAnInjectedFaultStoppedTheRoad) {
+    const ToolRun run = RunToolOn(RealModule(), {"--check", "--fail-alloc", "1", "--format", "json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    nlohmann::json document;
+    ASSERT_NO_THROW(document = nlohmann::json::parse(run.out)) << run.out;
+    ASSERT_TRUE(document["outcome"].is_object()) << run.out;
+    const nlohmann::json& outcome = document["outcome"];
+    EXPECT_EQ(outcome.value("status", ""), "passed") << outcome.dump();
+    ASSERT_TRUE(outcome.contains("step") && outcome["step"].is_string()) << outcome.dump();
+    EXPECT_NE(outcome["step"].get<std::string>().find("CreateInstance"), std::string::npos) << outcome.dump();
+    EXPECT_NE(document.dump().find("Out of memory"), std::string::npos) << "the fault's result is in the document";
+}
+
 TEST(ResultsFormatTest, TraceFileAndTraceOnlyHoldTheAcceptedLinesRaw) {
     const ScratchDir dir;
     struct Case {
