@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -101,7 +101,7 @@ RoadDriver::RoadDriver(const RoadSettings& settings, std::string page, MailMessa
       m_host(settings.level),
       m_report(new RoadRecorder(m_host, observer, settings.verbose)) {}
 
-RoadDriver::~RoadDriver() { delete m_report; }
+RoadDriver::~RoadDriver() = default;
 
 template <class F>
 auto RoadDriver::Enter(const char* call, F f) -> decltype(f()) {
