@@ -42,6 +42,7 @@ public:
         Add("end " + std::to_string(end.status == RoadEnd::Status::Passed) + " " + end.step + " " +
             std::to_string(end.result) + " " + end.text + " " + std::to_string(end.fault_reached));
     }
+    void Check(const std::string& name, bool held) override { Add("check " + name + " " + std::to_string(held)); }
     void Timing(const std::vector<heurap::tool::StepTime>& times) override {
         for (const auto& time : times) Add("time " + time.call + " " + std::to_string(time.samples));
     }
@@ -77,6 +78,8 @@ void PlayRoad(RunObserver& observer) {
     observer.Counts(counts);
     observer.Difference("a difference", false);
     observer.Difference("a failure", true);
+    observer.Check("AppendHtml: lines", false);
+    observer.Check("AppendHtml: result", true);
     observer.Timing({{"AppendHtml", 3, 1.5}});
     observer.End(end);
     observer.Error("out of memory");
