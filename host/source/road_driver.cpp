@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -101,7 +101,7 @@ RoadDriver::RoadDriver(const RoadSettings& settings, std::string page, MailMessa
       m_host(settings.level),
       m_report(new RoadRecorder(m_host, observer, settings.verbose)) {}
 
-RoadDriver::~RoadDriver() { delete m_report; }
+RoadDriver::~RoadDriver() = default;
 
 template <class F>
 auto RoadDriver::Enter(const char* call, F f) -> decltype(f()) {
@@ -263,6 +263,7 @@ bool RoadDriver::Load() {
 }
 
 void RoadDriver::ExpectResult(const std::string& call, int got, int expected, bool object_expected, bool has_object) {
+    const CheckPoint point(*m_report, call + ": result", m_settings.check);
     if (Exact()) {
         Expect(got == expected, call + " returned " + ResultText(got) + ", expected " + ResultText(expected));
     }
@@ -273,6 +274,7 @@ void RoadDriver::ExpectResult(const std::string& call, int got, int expected, bo
 }
 
 void RoadDriver::ExpectTrace(const std::string& call, const std::vector<ExpectedLine>& expected) {
+    const CheckPoint point(*m_report, call + ": lines", m_settings.check);
     const StepTrace trace = m_report->TakeTrace();
     for (const std::string& fault : trace.faults) Fatal(call + ": host tracer fault: " + fault);
     if (!Exact()) {
@@ -321,6 +323,7 @@ void RoadDriver::ExpectTrace(const std::string& call, const std::vector<Expected
 void RoadDriver::ExpectCounts(const std::string& after) {
     m_report->PrintCounts();
     if (!Exact()) return;
+    const CheckPoint point(*m_report, "after " + after + ": references and blocks", true);
     // What the module holds on the host while its objects live: the tagging
     // tracer and the locator wrapper (alive while the service factory, the
     // service or a session lives) keep allocator 2, tracer 3, locator 2; the
@@ -344,6 +347,7 @@ void RoadDriver::ExpectLiveAnswer(const std::string& after, int expected) {
     const int answer = Enter("oruCanUnloadModule", [&] { return m_loader.CanUnloadModule()(); });
     m_report->Result("oruCanUnloadModule()", answer);
     if (Exact() && !m_settings.shared_module) {
+        const CheckPoint point(*m_report, "after " + after + ": live-object answer", true);
         Expect(answer == expected, "after " + after + ": oruCanUnloadModule() returned " + ResultText(answer) +
                                        ", expected " + ResultText(expected));
     }

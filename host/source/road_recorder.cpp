@@ -118,6 +118,7 @@ StepTrace RoadRecorder::TakeTrace() {
 }
 
 void RoadRecorder::Fail(const std::string& reason, bool fatal) {
+    ++m_failures;
     if (m_first_failure.empty()) {
         m_first_failure = reason;
         m_first_fatal = fatal;

@@ -39,6 +39,9 @@ public:
     // misbehaviour that fails the run in every mode; the first one recorded is
     // the run's reason.
     void Fail(const std::string& reason, bool fatal = false);
+    void Check(const std::string& name, bool held) { m_observer.Check(name, held); }
+    // Failures recorded so far.
+    std::size_t Failures() const { return m_failures; }
 
     bool Failed() const { return !m_first_failure.empty(); }
     const std::string& FirstFailure() const { return m_first_failure; }
@@ -59,6 +62,26 @@ private:
     std::string m_first_failure;
     std::string m_first_failure_call;
     bool m_first_fatal = false;
+    std::size_t m_failures = 0;
+};
+
+// One comparison of the check mode: held when no failure was recorded while
+// the object lived; reported as it goes out of scope.
+class CheckPoint {
+public:
+    CheckPoint(RoadRecorder& report, std::string name, bool active)
+        : m_report(report), m_name(std::move(name)), m_active(active), m_before(report.Failures()) {}
+    ~CheckPoint() {
+        if (m_active) m_report.Check(m_name, m_report.Failures() == m_before);
+    }
+    CheckPoint(const CheckPoint&) = delete;
+    CheckPoint& operator=(const CheckPoint&) = delete;
+
+private:
+    RoadRecorder& m_report;
+    std::string m_name;
+    bool m_active;
+    std::size_t m_before;
 };
 
 // The bytes of a record as two-digit hex numbers separated by blanks.

@@ -72,6 +72,8 @@ void Dispatch(const json& event, RunObserver& target) {
         end.text = Text(event.at("t"));
         end.fault_reached = event.at("r").get<bool>();
         target.End(end);
+    } else if (kind == "check") {
+        target.Check(Text(event.at("t")), event.at("h").get<bool>());
     } else if (kind == "timing") {
         std::vector<StepTime> times;
         for (const json& entry : event.at("t")) {
@@ -120,6 +122,9 @@ void EventWriter::End(const heurap::host::RoadEnd& end) {
               {"c", end.result},
               {"t", Bytes(end.text)},
               {"r", end.fault_reached}});
+}
+void EventWriter::Check(const std::string& name, bool held) {
+    Send(json{{"e", "check"}, {"t", Bytes(name)}, {"h", held}});
 }
 void EventWriter::Timing(const std::vector<StepTime>& times) {
     json list = json::array();

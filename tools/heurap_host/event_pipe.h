@@ -25,6 +25,7 @@ public:
     void Counts(const heurap::host::HostCounts& counts) override;
     void Difference(const std::string& reason, bool fatal) override;
     void End(const heurap::host::RoadEnd& end) override;
+    void Check(const std::string& name, bool held) override;
     void Timing(const std::vector<StepTime>& times) override;
     void Error(const std::string& text) override;
 

@@ -82,6 +82,7 @@ public:
             step["trace"] = json::array();
             step["notes"] = json::array();
             step["differences"] = json::array();
+            step["checks"] = json::array();
             m_document["steps"].push_back(step);
             m_step = &m_document["steps"].back();
         }
@@ -116,6 +117,9 @@ public:
     }
     void Difference(const std::string& reason, bool fatal) override {
         Section("differences").push_back({{"text", reason}, {"fatal", fatal}});
+    }
+    void Check(const std::string& name, bool held) override {
+        Section("checks").push_back({{"name", name}, {"held", held}});
     }
     void Outcome(const RunOutcome& outcome) override {
         m_document["outcome"] = tool::Outcome(outcome);

@@ -43,6 +43,12 @@ int Main(int argc, char** argv) {
         std::puts(heurap::tool::VersionText().c_str());
         return kPassed;
     }
+    const bool heap_faults = options.road.faults.fail_heap != 0 || options.sweep == heurap::tool::Sweep::Heap;
+    if (heap_faults && heurap::tool::ProcessHeapWindow() == nullptr) {
+        PrintFailureLine(std::string(options.road.faults.fail_heap != 0 ? "--fail-heap" : "--sweep heap") +
+                         ": this build cannot fail the process heap (the sanitizers own it)");
+        return kBadInput;
+    }
     heurap::tool::RoadInputs inputs;
     std::string message;
     if (!heurap::tool::ReadInput(options.road.page_path, options.max_input, &inputs.page, &error)) {

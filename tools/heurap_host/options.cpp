@@ -124,15 +124,6 @@ const char* LongName(int id) {
     return "?";
 }
 
-// Whether the process heap of this build can be failed on demand (not under
-// the sanitizers, which own malloc).
-constexpr bool kHeapFaults =
-#ifdef HEURAP_TOOL_HEAPFAIL
-    true;
-#else
-    false;
-#endif
-
 }  // namespace
 
 const char* SweepName(Sweep sweep) {
@@ -423,11 +414,6 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     const bool injects = faults.Any();
     if (options->sweep != Sweep::None && injects) {
         *error = std::string("--sweep ") + SweepName(options->sweep) + " cannot be combined with another fault";
-        return false;
-    }
-    if ((faults.fail_heap != 0 || options->sweep == Sweep::Heap) && !kHeapFaults) {
-        *error = std::string(faults.fail_heap != 0 ? "--fail-heap" : "--sweep heap") +
-                 ": this build cannot fail the process heap (the sanitizers own it)";
         return false;
     }
     if (options->sweep != Sweep::None && options->no_fork) {

@@ -57,6 +57,9 @@ public:
         Stop();
         m_end = end;
     }
+    void Check(const std::string& name, bool held) override {
+        if (m_full) m_target.Check(name, held);
+    }
 
     const RoadEnd& Ended() const { return m_end; }
 

@@ -43,6 +43,10 @@ void RunWatch::End(const heurap::host::RoadEnd& end) {
     if (m_report != nullptr) m_report->End(end);
 }
 
+void RunWatch::Check(const std::string& name, bool held) {
+    if (m_report != nullptr) m_report->Check(name, held);
+}
+
 void RunWatch::Timing(const std::vector<StepTime>& times) {
     if (m_report != nullptr) m_report->Timing(times);
 }

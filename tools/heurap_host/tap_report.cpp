@@ -50,6 +50,11 @@ public:
         Emit(false, reason, {{"message", reason}, {"severity", fatal ? "failure" : "difference"},
                               {"step", m_title}, {"call", m_call}});
     }
+    // A check that held is a point of its own; one that did not is the
+    // Difference's point.
+    void Check(const std::string& name, bool held) override {
+        if (held) Emit(true, name, {});
+    }
     void Outcome(const RunOutcome& outcome) override {
         const bool passed = outcome.status == RunOutcome::Status::Passed;
         if (!passed && outcome.status != RunOutcome::Status::Failed) {

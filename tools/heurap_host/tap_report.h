@@ -1,5 +1,5 @@
-// The report as TAP version 13: one test point per step of the road and per
-// difference, a closing point for the outcome (or one per fault point of a
+// The report as TAP version 13: one test point per step of the road, per
+// check of the check mode that held and per difference, a closing point for the outcome (or one per fault point of a
 // sweep), YAML diagnostics on every "not ok", and the plan at the end.
 #pragma once
 

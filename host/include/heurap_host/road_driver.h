@@ -19,7 +19,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service_factory.h"
 #include "heurap_host/golden_lines.h"
@@ -147,7 +149,7 @@ private:
     IoStub m_image_io;
     IoStub m_attachment_io;
     ModuleLoader m_loader;
-    RoadRecorder* m_report;
+    std::unique_ptr<RoadRecorder> m_report;
     HostCounts m_start;
     int m_service_references = 0;  // references the host holds on the service object
     std::string m_stopped_at;

@@ -47,6 +47,13 @@ public:
     virtual void Difference(const std::string& reason, bool fatal) = 0;
     // The road is over.
     virtual void End(const RoadEnd& end) = 0;
+    // One comparison of the check mode (a step's result, lines, counts or
+    // live-object answer) and whether it held; one that did not also comes
+    // as a Difference. For the reports that count checks.
+    virtual void Check(const std::string& name, bool held) {
+        (void)name;
+        (void)held;
+    }
 };
 
 }  // namespace host
