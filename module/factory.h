@@ -2,9 +2,9 @@
 // class it serves.
 #pragma once
 
+#include "oru/boundary/construction_failure.h"
 #include "oru/interfaces/iobject_factory.h"
 #include "oru/interfaces/iservice_locator.h"
-#include "oru/object/construction_failure.h"
 #include "oru/object/generic_object_factory.h"
 #include "oru/object/object.h"
 #include "oru/result_codes.h"

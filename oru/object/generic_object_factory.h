@@ -7,11 +7,11 @@
 
 #include <new>
 
+#include "oru/boundary/construction_failure.h"
 #include "oru/detail/allocate_raw.h"
 #include "oru/interfaces/iallocator.h"
 #include "oru/interfaces/iobject_factory.h"
 #include "oru/interfaces/iservice_locator.h"
-#include "oru/object/construction_failure.h"
 #include "oru/object/object.h"
 #include "oru/object/objptr.h"
 #include "oru/object/service_strategy.h"

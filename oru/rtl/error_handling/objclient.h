@@ -2,7 +2,7 @@
 // turns a failed lookup into an exception.
 #pragma once
 
-#include "oru/exception/get_interface_exception.h"
+#include "oru/exception/result_code_exceptions.h"
 #include "oru/interfaces/iservice_locator.h"
 #include "oru/object/objptr.h"
 #include "oru/result_codes.h"

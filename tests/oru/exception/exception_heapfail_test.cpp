@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "oru/exception/get_interface_exception.h"
-#include "oru/exception/manage_exception.h"
-#include "oru/exception/runtime_error.h"
+#include "oru/boundary/manage_exception.h"
+#include "oru/exception/failure_exceptions.h"
+#include "oru/exception/result_code_exceptions.h"
 #include "oru/interfaces/itracer.h"
 #include "tests/oru/exception/exception_test_support.h"
 #include "tests/support/heapfail/failing_malloc.h"

@@ -6,13 +6,10 @@
 #include <string>
 #include <typeinfo>
 
-#include "oru/exception/check_failed_exception.h"
 #include "oru/exception/contract_exceptions.h"
 #include "oru/exception/exception.h"
-#include "oru/exception/get_interface_exception.h"
-#include "oru/exception/result_code_exception.h"
-#include "oru/exception/runtime_error.h"
-#include "oru/exception/system_exception.h"
+#include "oru/exception/failure_exceptions.h"
+#include "oru/exception/result_code_exceptions.h"
 #include "oru/interfaces/iallocator.h"
 #include "tests/oru/exception/exception_test_support.h"
 #include "tests/support/scoped_ctype.h"

@@ -7,10 +7,10 @@
 #include <boost/exception/get_error_info.hpp>
 
 #include "content_filtering/internal/helpers/exception/logic_error.h"
+#include "oru/boundary/exception_insertion.h"
 #include "oru/exception/exception.h"
-#include "oru/exception/exception_insertion.h"
-#include "oru/exception/result_code_exception.h"
-#include "oru/exception/runtime_error.h"
+#include "oru/exception/failure_exceptions.h"
+#include "oru/exception/result_code_exceptions.h"
 #include "oru/result_codes.h"
 #include "oru/trace/trace_stream.h"
 #include "oru/types/basic_string.h"

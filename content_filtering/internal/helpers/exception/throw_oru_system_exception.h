@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "oru/exception/system_exception.h"
+#include "oru/exception/result_code_exceptions.h"
 #include "oru/text/convert_to_container.h"
 #include "oru/text/mb_char_converter.h"
 #include "oru/text/utf16_char_converter_base.h"

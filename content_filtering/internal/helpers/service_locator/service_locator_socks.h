@@ -12,8 +12,8 @@
 
 #include "content_filtering/internal/helpers/exception/logic_error.h"
 #include "content_filtering/internal/helpers/exception/throw_oru_system_exception.h"
+#include "oru/boundary/construction_failure.h"
 #include "oru/interfaces/iservice_locator.h"
-#include "oru/object/construction_failure.h"
 #include "oru/object/non_copyable.h"
 #include "oru/object/object.h"
 #include "oru/object/objptr.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "content_filtering/internal/helpers/exception/logic_error.h"
-#include "oru/exception/system_exception.h"
-#include "oru/object/construction_failure.h"
+#include "oru/boundary/construction_failure.h"
+#include "oru/exception/result_code_exceptions.h"
 #include "oru/object/object.h"
 #include "oru/result_codes.h"
 #include "oru/rtl/error_handling/objclient.h"

@@ -6,7 +6,7 @@
 #include "content_filtering/internal/helpers/tracer/tracer_socks.h"
 #include "content_filtering/services/anti_phishing/heuristic/source/fake_anti_phishing.h"
 #include "content_filtering/services/anti_phishing/heuristic/source/tracer_holder.h"
-#include "oru/exception/check_failed_exception.h"
+#include "oru/exception/failure_exceptions.h"
 #include "oru/interfaces/itracer.h"
 #include "oru/object/objptr.h"
 #include "oru/result_codes.h"

@@ -3,7 +3,7 @@
 #include "content_filtering/services/anti_phishing/heuristic/source/fake_http_session.h"
 #include "content_filtering/services/anti_phishing/heuristic/source/fake_mail_session.h"
 #include "content_filtering/services/anti_phishing/heuristic/source/tracer_holder.h"
-#include "oru/exception/manage_exception.h"
+#include "oru/boundary/manage_exception.h"
 #include "oru/result_codes.h"
 #include "oru/types/basic_string.h"
 

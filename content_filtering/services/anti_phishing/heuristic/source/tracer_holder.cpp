@@ -4,7 +4,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "oru/exception/check_failed_exception.h"
+#include "oru/exception/failure_exceptions.h"
 #include "oru/trace/trace_stream.h"
 
 namespace cf {

@@ -8,7 +8,7 @@
 
 #include "content_filtering/internal/helpers/tracer/tracer_socks.h"
 #include "heurap_host/host.h"
-#include "oru/exception/system_exception.h"
+#include "oru/exception/result_code_exceptions.h"
 #include "oru/interfaces/itracer.h"
 #include "tests/support/host_leak_test.h"
 

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "heurap_host/host.h"
-#include "oru/exception/check_failed_exception.h"
+#include "oru/exception/failure_exceptions.h"
 #include "oru/interfaces/module_exports.h"
 #include "oru/object/objptr.h"
 #include "tests/road/road.h"
-#include "trace/trace.h"
 #include "tests/support/live_objects.h"
+#include "trace/trace.h"
 
 namespace {
 

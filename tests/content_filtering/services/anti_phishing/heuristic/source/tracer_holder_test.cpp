@@ -15,7 +15,7 @@
 #include "content_filtering/internal/helpers/tracer/tracer_socks.h"
 #include "heurap_host/host.h"
 #include "heurap_host/tracer.h"
-#include "oru/exception/check_failed_exception.h"
+#include "oru/exception/failure_exceptions.h"
 #include "trace/trace.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "oru/exception/manage_exception.h"
+#include "oru/boundary/manage_exception.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,9 @@
 #include "heurap_host/allocator.h"
 #include "heurap_host/service_locator.h"
 #include "heurap_host/tracer.h"
-#include "oru/exception/check_failed_exception.h"
 #include "oru/exception/contract_exceptions.h"
-#include "oru/exception/get_interface_exception.h"
-#include "oru/exception/result_code_exception.h"
-#include "oru/exception/runtime_error.h"
-#include "oru/exception/system_exception.h"
+#include "oru/exception/failure_exceptions.h"
+#include "oru/exception/result_code_exceptions.h"
 #include "oru/trace/trace_stream.h"
 #include "tests/oru/exception/exception_test_support.h"
 #include "tests/support/scoped_ctype.h"
