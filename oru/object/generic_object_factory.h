@@ -59,6 +59,12 @@ public:
                 throw;
             }
         } catch (...) {
+            // When T's constructor made a wrapper that failed (the module's
+            // factory wraps the tracer and the locator), the wrapper has
+            // already converted its own cause, written one line and thrown
+            // oru::SystemException with that code. That exception is
+            // converted again here, so one failure gives two level-300
+            // lines: the cause, then the SystemException carrying its code.
             code = detail::ConstructionFailure(locator);
         }
         if (code == result::Ok && !object->m_pAllocator) {

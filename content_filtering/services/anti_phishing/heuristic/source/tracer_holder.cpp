@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "oru/exception/failure_exceptions.h"
+#include "oru/exception/throw_site.h"
 #include "oru/trace/trace_stream.h"
 
 namespace cf {
@@ -51,7 +52,8 @@ boost::weak_ptr<TracerHolder> g_TraceHolderInstance;
 
 namespace {
 
-const char kSourcePath[] = "content_filtering/services/anti_phishing/heuristic/source/tracer_holder";
+constexpr char kSourcePath[] = "content_filtering/services/anti_phishing/heuristic/source/tracer_holder";
+constexpr oru::ThrowSite kTracerCheck{kSourcePath, 45};
 
 // Made at load, so that a dying holder can take its logger (and the host
 // references behind it) out of the facade even when no memory is left.
@@ -70,7 +72,7 @@ boost::shared_ptr<TracerHolder> TracerHolder::Get(const oru::objptr_t<oru::ITrac
 }
 
 TracerHolder::TracerHolder(const oru::objptr_t<oru::ITracer>& tracer) : m_tracer(tracer) {
-    if (!tracer) throw oru::CheckFailedException(kSourcePath, 45);
+    if (!tracer) throw oru::CheckFailedException(kTracerCheck.path, kTracerCheck.line);
     boost::shared_ptr<ap::TraceLoggerI> logger(new ApTraceLogger(tracer.get()));
     ap::set_trace_logger(logger);
 }

@@ -72,14 +72,14 @@ public:
     // The live holder if there is one (then `tracer` is ignored: lines keep
     // going to the tracer of whoever created it), otherwise a new holder over
     // `tracer`, which installs an ApTraceLogger over it into ap::trc::tracer.
-    // Runs under g_TraceHolderGuard. Throws oru::CheckFailedException (line
-    // 45) for a null tracer when a holder must be created, std::bad_alloc when
+    // Runs under g_TraceHolderGuard. Throws oru::CheckFailedException (at
+    // kTracerCheck) for a null tracer when a holder must be created, std::bad_alloc when
     // memory runs out; a failed creation leaves g_TraceHolderInstance and the
     // installed logger as they were.
     static boost::shared_ptr<TracerHolder> Get(const oru::objptr_t<oru::ITracer>& tracer);
 
     // Takes a reference to `tracer` and installs an ApTraceLogger over it.
-    // Throws oru::CheckFailedException (line 45) for a null tracer, before
+    // Throws oru::CheckFailedException (at kTracerCheck) for a null tracer, before
     // anything is installed; std::bad_alloc.
     explicit TracerHolder(const oru::objptr_t<oru::ITracer>& tracer);
     // Puts the facade back on a null logger, unless a holder created

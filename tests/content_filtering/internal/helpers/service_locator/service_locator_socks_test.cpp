@@ -107,7 +107,7 @@ TEST_F(ServiceLocatorSocksTest, MissingArgumentsRaiseLogicError) {
     }
 }
 
-TEST_F(ServiceLocatorSocksTest, StrategyFailureBecomesSystemExceptionAtLine50) {
+TEST_F(ServiceLocatorSocksTest, StrategyFailureBecomesTheCreateFailedSystemException) {
     const auto tracer = cf::TracerSocks::Create(&m_host.locator, "p", '\t');
     m_host.tracer.ClearRecords();
     m_host.locator.SetAnswer(oru::IAllocator::IID, LookupAnswer::Fail, kNotImplemented);

@@ -209,7 +209,7 @@ TEST_F(TracerSocksCreateTest, MissingPrefixRaisesLogicError) {
     EXPECT_EQ(m_host.locator.Lookups(), 0u);
 }
 
-TEST_F(TracerSocksCreateTest, StrategyLookupFailureBecomesSystemExceptionAtLine51) {
+TEST_F(TracerSocksCreateTest, StrategyLookupFailureBecomesTheCreateFailedSystemException) {
     for (unsigned iid : {oru::IAllocator::IID, oru::ITracer::IID}) {
         SCOPED_TRACE(iid);
         m_host.tracer.ClearRecords();
@@ -239,7 +239,7 @@ TEST_F(TracerSocksCreateTest, StrategyLookupFailureBecomesSystemExceptionAtLine5
     }
 }
 
-TEST_F(TracerSocksCreateTest, WrappedTracerLookupFailureIsAGetInterfaceExceptionAtLine104) {
+TEST_F(TracerSocksCreateTest, WrappedTracerLookupFailureIsTheLookupsGetInterfaceException) {
     // The strategy's tracer lookup is served, the wrapper's own fails.
     m_host.locator.SetAnswer(oru::ITracer::IID, LookupAnswer::Fail, kNotImplemented, 1);
     try {

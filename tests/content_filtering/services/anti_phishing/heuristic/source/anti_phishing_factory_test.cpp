@@ -183,7 +183,7 @@ TEST(AntiPhishingFactoryBridge, TwoFactoriesShareOneBridge) {
 }
 
 // The constructor's first check, reached without the object model's factory.
-TEST(AntiPhishingFactoryConstruction, NullLocatorFailsTheCheckAtLine28) {
+TEST(AntiPhishingFactoryConstruction, NullLocatorFailsTheLocatorCheck) {
     struct Probe : AntiPhishingFactory {
         using AntiPhishingFactory::AntiPhishingFactory;
         int AddRef() override { return 1; }

@@ -188,7 +188,7 @@ TEST_F(TracerHolderTest, AfterTheLastShareANewHolderTakesTheNewTracer) {
     EXPECT_EQ(second.MessageCount(), 1u);
 }
 
-TEST_F(TracerHolderTest, NullTracerThrowsCheckFailedAtLine45AndInstallsNothing) {
+TEST_F(TracerHolderTest, NullTracerFailsTheTracerCheckAndInstallsNothing) {
     try {
         TracerHolder::Get(oru::objptr_t<oru::ITracer>());
         FAIL() << "nothing thrown";
