@@ -84,14 +84,20 @@ TEST_F(TracerSocksTest, LongStatementThroughTheStreamKeepsEveryByte) {
     EXPECT_EQ(messages[0].text, kPrefix + first + second);
 }
 
-TEST_F(TracerSocksTest, RefusedEnlargementLeavesTheBufferBehindThePrefix) {
-    m_host.tracer.RefuseEnlargements();
+// A host refuses an enlargement with a failure or with a positive result;
+// either way it leaves its block where it was, and the caller's buffer must
+// stay behind the prefix (else the prefix lands 22 bytes before the block).
+class TracerSocksRefusalTest : public TracerSocksTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TracerSocksRefusalTest, RefusedEnlargementLeavesTheBufferBehindThePrefix) {
+    const int refusal = GetParam();
+    m_host.tracer.RefuseEnlargements(refusal);
     char* buffer = nullptr;
     ASSERT_EQ(m_socks->PrepareMsg(oru::ITracer::Debug, &buffer, 512), 0);
     char* const before = buffer;
     std::memcpy(buffer, "kept", 4);
 
-    EXPECT_EQ(m_socks->PrepareMsg(oru::ITracer::BufferEnlarge, &buffer, 1024), static_cast<int>(0x80000041u));
+    EXPECT_EQ(m_socks->PrepareMsg(oru::ITracer::BufferEnlarge, &buffer, 1024), refusal);
     EXPECT_EQ(buffer, before);
     // Submitting the buffer the host left writes the prefix into the host's
     // block, not before it.
@@ -107,6 +113,9 @@ TEST_F(TracerSocksTest, RefusedEnlargementLeavesTheBufferBehindThePrefix) {
     EXPECT_EQ(messages[1].sizes, (std::vector<unsigned>{534, 1046}));
     EXPECT_EQ(messages[1].text, kPrefix);
 }
+
+INSTANTIATE_TEST_SUITE_P(FailureAndPositive, TracerSocksRefusalTest,
+                         ::testing::Values(static_cast<int>(0x80000041u), 1));
 
 TEST_F(TracerSocksTest, SizeThatCannotTakeThePrefixIsRefusedWithoutTheHost) {
     const std::size_t calls = m_host.tracer.CallCount();
