@@ -16,8 +16,7 @@
 #include "oru/trace/trace_stream.h"
 #include "oru/types/basic_string.h"
 
-namespace cf {
-namespace helpers {
+namespace cf::helpers {
 
 namespace {
 
@@ -84,5 +83,4 @@ int ExceptionDispatcher::Dispatch(const char* function) const {
     }
 }
 
-}  // namespace helpers
-}  // namespace cf
+}  // namespace cf::helpers

@@ -14,8 +14,7 @@
 #include "oru/types/basic_string.h"
 #include "oru/types/range.h"
 
-namespace cf {
-namespace helpers {
+namespace cf::helpers {
 
 // Throws oru::SystemException(file, line, code, text) without a nested
 // exception, where text is `description` (without its terminating zero)
@@ -37,5 +36,4 @@ template <std::size_t N>
     throw oru::SystemException(file, line, code, text);
 }
 
-}  // namespace helpers
-}  // namespace cf
+}  // namespace cf::helpers

@@ -13,10 +13,7 @@
 #include "oru/result_codes.h"
 #include "oru/trace/trace_stream.h"
 
-namespace cf {
-namespace services {
-namespace anti_phishing {
-namespace heuristic {
+namespace cf::services::anti_phishing::heuristic {
 
 namespace {
 
@@ -84,7 +81,4 @@ int AntiPhishingFactory::CreateAntiPhishingService(oru::IIO* io, IAntiPhishingSe
     }
 }
 
-}  // namespace heuristic
-}  // namespace anti_phishing
-}  // namespace services
-}  // namespace cf
+}  // namespace cf::services::anti_phishing::heuristic

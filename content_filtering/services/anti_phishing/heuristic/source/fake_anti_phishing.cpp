@@ -7,10 +7,7 @@
 #include "oru/result_codes.h"
 #include "oru/types/basic_string.h"
 
-namespace cf {
-namespace services {
-namespace anti_phishing {
-namespace heuristic {
+namespace cf::services::anti_phishing::heuristic {
 
 namespace {
 
@@ -82,7 +79,4 @@ int FakeAntiPhishing::CreateSession(const AnalysisOptions&, IMailSession** sessi
     return CreateFakeSession<FakeMailSession>(this->m_pServiceLocator, m_bridge, session);
 }
 
-}  // namespace heuristic
-}  // namespace anti_phishing
-}  // namespace services
-}  // namespace cf
+}  // namespace cf::services::anti_phishing::heuristic

@@ -8,8 +8,7 @@
 #include "oru/exception/throw_site.h"
 #include "oru/trace/trace_stream.h"
 
-namespace cf {
-namespace services {
+namespace cf::services {
 
 ApTraceLogger::ApTraceLogger(oru::ITracer* tracer) : m_tracer(tracer) {
     if (!tracer) throw std::invalid_argument("TraceLogger::TraceLogger: tracer is null");
@@ -44,8 +43,7 @@ unsigned ApTraceLogger::HostLevel(Level level) noexcept {
     return oru::ITracer::Error;
 }
 
-namespace anti_phishing {
-namespace heuristic {
+namespace anti_phishing::heuristic {
 
 oru::CriticalSection g_TraceHolderGuard;
 boost::weak_ptr<TracerHolder> g_TraceHolderInstance;
@@ -91,7 +89,5 @@ TracerHolder::~TracerHolder() {
     }
 }
 
-}  // namespace heuristic
-}  // namespace anti_phishing
-}  // namespace services
-}  // namespace cf
+}  // namespace anti_phishing::heuristic
+}  // namespace cf::services

@@ -26,8 +26,7 @@
 #include "oru/sync/critical_section.h"
 #include "trace/trace.h"
 
-namespace cf {
-namespace services {
+namespace cf::services {
 
 // A facade line logger over a host tracer.
 //
@@ -63,8 +62,7 @@ private:
     oru::objptr_t<ITraceLevelQuery> m_levelQuery;
 };
 
-namespace anti_phishing {
-namespace heuristic {
+namespace anti_phishing::heuristic {
 
 // The process-wide owner of the bridge; see the file comment.
 class TracerHolder : private boost::noncopyable {
@@ -99,7 +97,5 @@ extern oru::CriticalSection g_TraceHolderGuard;
 // The live holder, if any; never keeps it alive. Guarded by g_TraceHolderGuard.
 extern boost::weak_ptr<TracerHolder> g_TraceHolderInstance;
 
-}  // namespace heuristic
-}  // namespace anti_phishing
-}  // namespace services
-}  // namespace cf
+}  // namespace anti_phishing::heuristic
+}  // namespace cf::services

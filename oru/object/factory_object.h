@@ -1,5 +1,7 @@
-// The module's object factories: what oruGetObjectFactory hands out for a
-// class it serves.
+// The factory object of a module class: what a module's oruGetObjectFactory
+// hands out for a class it serves.
+//
+//     return oru::detail::CreateFactoryObject<MyClass>(locator, factory);
 #pragma once
 
 #include "oru/boundary/construction_failure.h"
@@ -9,8 +11,7 @@
 #include "oru/object/object.h"
 #include "oru/result_codes.h"
 
-namespace oru {
-namespace detail {
+namespace oru::detail {
 
 // The factory object of class T: it makes oru::Object<T, LocatorObjectFactory>
 // objects from the host allocator.
@@ -39,5 +40,4 @@ int CreateFactoryObject(IServiceLocator* locator, IObjectFactory** factory) noex
     return result::Ok;
 }
 
-}  // namespace detail
-}  // namespace oru
+}  // namespace oru::detail
