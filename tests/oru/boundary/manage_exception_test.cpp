@@ -1,3 +1,7 @@
+// Exception management at an interface boundary: every kind of exception is
+// classified to its code and traced as one line (message, then the chain's
+// display texts in the locale's encoding), and the locator form finds and
+// releases its tracer.
 #include "oru/boundary/manage_exception.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// The framework exceptions: each names its class, records its throw site,
+// shows its text and display text, rethrows and clones as its most-derived
+// type, and owns its nested chain, also when a copy fails.
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -1,3 +1,6 @@
+// The service factory: it creates services with its two lines, answers
+// misuse with one error line, shares one trace bridge between factories, and
+// reports the host's own result when a lookup fails.
 #include "content_filtering/services/anti_phishing/heuristic/source/anti_phishing_factory.h"
 
 #include <gtest/gtest.h>
