@@ -4,12 +4,8 @@
 // "heurap.fk.http: ".
 #pragma once
 
-#include <boost/shared_ptr.hpp>
-
 #include "content_filtering/services/anti_phishing/heuristic/source/fake_session.h"
 #include "content_filtering/services/anti_phishing/interfaces/i_http_session.h"
-#include "oru/interfaces/iservice_locator.h"
-#include "oru/types/basic_string.h"
 #include "oru/types/range.h"
 
 namespace cf::services::anti_phishing::heuristic {
@@ -19,14 +15,12 @@ public:
     // The tag every line of an HTTP session begins with.
     static constexpr const char16_t* kTag = u"heurap.fk.http: ";
 
-    // See FakeSession.
-    FakeHttpSession(oru::IServiceLocator* locator, const boost::shared_ptr<TracerHolder>& bridge,
-                    oru::types::string16_t tag);
+    using FakeSession::FakeSession;
 
     int AppendHtml(const oru::types::range_t<const unsigned char*>& html) override;
 
 protected:
-    ~FakeHttpSession() override;
+    ~FakeHttpSession() override = default;
 };
 
 }  // namespace cf::services::anti_phishing::heuristic

@@ -1,16 +1,6 @@
 #include "content_filtering/services/anti_phishing/heuristic/source/fake_mail_session.h"
 
-#include <utility>
-
-#include "content_filtering/services/anti_phishing/heuristic/source/tracer_holder.h"
-
 namespace cf::services::anti_phishing::heuristic {
-
-FakeMailSession::FakeMailSession(oru::IServiceLocator* locator, const boost::shared_ptr<TracerHolder>& bridge,
-                                 oru::types::string16_t tag)
-    : FakeSession(locator, bridge, std::move(tag)) {}
-
-FakeMailSession::~FakeMailSession() = default;
 
 int FakeMailSession::AddText(oru::IIO*) { return Trace("AddText"); }
 

@@ -5,13 +5,9 @@
 // "heurap.fk.mailAddUrl (fake)" is a line.
 #pragma once
 
-#include <boost/shared_ptr.hpp>
-
 #include "content_filtering/services/anti_phishing/heuristic/source/fake_session.h"
 #include "content_filtering/services/anti_phishing/interfaces/i_mail_session.h"
 #include "oru/interfaces/iio.h"
-#include "oru/interfaces/iservice_locator.h"
-#include "oru/types/basic_string.h"
 
 namespace cf::services::anti_phishing::heuristic {
 
@@ -20,9 +16,7 @@ public:
     // The tag every line of a mail session begins with.
     static constexpr const char16_t* kTag = u"heurap.fk.mail";
 
-    // See FakeSession.
-    FakeMailSession(oru::IServiceLocator* locator, const boost::shared_ptr<TracerHolder>& bridge,
-                    oru::types::string16_t tag);
+    using FakeSession::FakeSession;
 
     int AddText(oru::IIO* text) override;
     int AddImage(oru::IIO* image) override;
@@ -33,7 +27,7 @@ public:
     int SetMessageSubject(const char* subject) override;
 
 protected:
-    ~FakeMailSession() override;
+    ~FakeMailSession() override = default;
 };
 
 }  // namespace cf::services::anti_phishing::heuristic

@@ -45,17 +45,17 @@ public:
         return Trace("GetHeuristicVerdictInfo");
     }
 
-protected:
     // Builds the service strategy from `locator` (throws
     // oru::GetInterfaceException when it yields no allocator or tracer),
     // keeps a share of `bridge` and the `tag`. The count starts at 0: the
-    // creator adds the first reference.
+    // creator adds the first reference. The sessions inherit it.
     FakeSession(oru::IServiceLocator* locator, const boost::shared_ptr<TracerHolder>& bridge,
                 oru::types::string16_t tag)
         : oru::SimpleObjectBase<oru::StandardServiceStrategy, Session>(locator),
           m_bridge(bridge),
           m_tag(std::move(tag)) {}
 
+protected:
     ~FakeSession() override = default;
 
     // The line of `operation`; returns 0.
