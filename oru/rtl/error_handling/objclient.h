@@ -12,8 +12,8 @@ namespace oru {
 
 namespace detail {
 
-// The site every failed lookup records; its path, with the "../", is the one
-// the framework has always shown, not this header's.
+// The site every failed lookup records. Its path names no file: the lookup
+// is in this header, oru/rtl/error_handling/objclient.h.
 inline constexpr ThrowSite kGetInterfaceFailed{"oru/rtl/error_handling/../objclient", 104};
 
 }  // namespace detail

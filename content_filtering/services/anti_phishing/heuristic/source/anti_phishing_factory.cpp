@@ -17,8 +17,8 @@ namespace cf::services::anti_phishing::heuristic {
 
 namespace {
 
-// The path every check of the factory records; it names the factory's
-// historical source file, not this one.
+// The path every check of the factory records. No file has that name: the
+// checks are in this file, anti_phishing_factory.cpp.
 constexpr char kSourcePath[] =
     "content_filtering/services/anti_phishing/heuristic/source/anti_phishing_service_factory_impl";
 constexpr oru::ThrowSite kLocatorCheck{kSourcePath, 28};
