@@ -1,6 +1,7 @@
 // Every interface id and the class id the module's headers declare equal the
-// fixed numbers of the contract, written here as literals: a typo in one id
-// (which every other test would share through the header) fails here.
+// published numbers, written here as literals, and the loaded module answers
+// those literals: a typo in one id (which every other test would share
+// through the header) fails here.
 #include <gtest/gtest.h>
 
 #include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service.h"
@@ -9,6 +10,8 @@
 #include "content_filtering/services/anti_phishing/interfaces/i_http_session_factory.h"
 #include "content_filtering/services/anti_phishing/interfaces/i_mail_session.h"
 #include "content_filtering/services/anti_phishing/interfaces/i_mail_session_factory.h"
+#include "heurap_host/host.h"
+#include "heurap_host/module_loader.h"
 #include "oru/interfaces/iallocator.h"
 #include "oru/interfaces/iobject.h"
 #include "oru/interfaces/iobject_factory.h"
@@ -41,6 +44,22 @@ TEST(InterfaceIds, EveryDeclaredIdIsTheContractsNumber) {
         {"AntiPhishingFactory class", AntiPhishingFactoryClassId, 0xd0ffbc1eu},
     };
     for (const Id& id : ids) EXPECT_EQ(id.declared, id.contract) << id.name;
+}
+
+TEST(InterfaceIds, TheLoadedModuleAnswersTheLiteralIds) {
+    heurap::host::Host host;
+    heurap::host::ModuleLoader loader;
+    ASSERT_TRUE(loader.Load(HEURAP_MODULE_PATH)) << loader.Error();
+    oru::IObjectFactory* factory = nullptr;
+    ASSERT_EQ(loader.GetObjectFactory()(&host.locator, 0xd0ffbc1eu, &factory), 0);
+    ASSERT_NE(factory, nullptr);
+    void* out = &out;
+    EXPECT_EQ(factory->QueryInterface(0x6906d2f3u, &out), static_cast<int>(0x80000001u));
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(factory->QueryInterface(0x80077a33u, &out), 0);
+    EXPECT_EQ(out, static_cast<void*>(factory));
+    factory->Release();
+    EXPECT_EQ(factory->Release(), 0);
 }
 
 }  // namespace

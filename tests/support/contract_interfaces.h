@@ -9,6 +9,16 @@
 
 #include <cstddef>
 
+// A call through these declarations reaches an object whose dynamic type the
+// caller's declarations do not know, which is the point, and which the
+// sanitizer build's vptr check (UndefinedBehaviorSanitizer, always built
+// with AddressSanitizer here) stops as a type mismatch. The tests skip there.
+#if defined(__SANITIZE_ADDRESS__)
+#define HEURAP_CONTRACT_CALLS_CHECKED_BY_VPTR 1
+#else
+#define HEURAP_CONTRACT_CALLS_CHECKED_BY_VPTR 0
+#endif
+
 namespace contract {
 
 struct Object {

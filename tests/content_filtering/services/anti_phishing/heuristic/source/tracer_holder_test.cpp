@@ -76,6 +76,7 @@ TEST(ApTraceLoggerTest, EnabledTestComparesWithTheHostsLevel) {
 // every object, whatever slot the module's header gives it: the host here is
 // written on declarations of its own.
 TEST(ApTraceLoggerTest, LevelIsAskedInTheLevelQuerysOwnSlot) {
+    if (HEURAP_CONTRACT_CALLS_CHECKED_BY_VPTR) GTEST_SKIP() << "calls across declarations stop the vptr check";
     struct SlotHost final : contract::Tracer, contract::LevelQuery {
         int asked = 0;
         int reserved = 0;
