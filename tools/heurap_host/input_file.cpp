@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace heurap {
 namespace tool {
@@ -46,9 +47,8 @@ bool ReadAll(int fd, std::size_t max_bytes, std::string* bytes, std::string* rea
     return true;
 }
 
-}  // namespace
-
-bool ReadInput(const std::string& path, std::size_t max_bytes, std::string* bytes, std::string* reason) {
+// Reads `path` ("-" for standard input) whole; std::bad_alloc escapes.
+bool ReadInputOrThrow(const std::string& path, std::size_t max_bytes, std::string* bytes, std::string* reason) {
     if (path == "-") return ReadAll(STDIN_FILENO, max_bytes, bytes, reason);
     // Not blocking: a FIFO without a writer must not hold the tool at open().
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -72,6 +72,21 @@ bool ReadInput(const std::string& path, std::size_t max_bytes, std::string* byte
     }
     close(fd);
     return ok;
+}
+
+}  // namespace
+
+bool ReadInput(const std::string& path, std::size_t max_bytes, std::string* bytes, std::string* reason) {
+    try {
+        return ReadInputOrThrow(path, max_bytes, bytes, reason);
+    } catch (const std::bad_alloc&) {
+        // An input below --max-input that still does not fit in the memory the
+        // tool may use (a memory cap): the input is refused, naming the file.
+        bytes->clear();
+        bytes->shrink_to_fit();
+        *reason = std::string(std::strerror(ENOMEM)) + " (it does not fit in the tool's memory)";
+        return false;
+    }
 }
 
 }  // namespace tool
