@@ -13,13 +13,11 @@
 #include "oru/trace/trace_statement.h"
 #include "oru/types/basic_string.h"
 
-namespace cf {
-namespace services {
-namespace anti_phishing {
-namespace heuristic {
+namespace cf::services::anti_phishing::heuristic {
 
-// Writes the line for the literal `operation` through `tracer` (nothing when `tracer` is
-// null or declines level 800) and returns 0: a stub operation never fails.
+// Writes the line for the literal `operation` through `tracer` (nothing when
+// `tracer` is null or declines level 800) and returns 0: a stub operation
+// never fails.
 // Allocates nothing in the module; throws nothing.
 template <std::size_t N>
 inline int TraceFakeCall(oru::ITracer* tracer, const oru::types::string16_t& tag, const char (&operation)[N]) {
@@ -34,7 +32,4 @@ inline int TraceFakeCall(oru::ITracer* tracer, const oru::types::string16_t& tag
     return oru::result::Ok;
 }
 
-}  // namespace heuristic
-}  // namespace anti_phishing
-}  // namespace services
-}  // namespace cf
+}  // namespace cf::services::anti_phishing::heuristic
