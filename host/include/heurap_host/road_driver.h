@@ -6,10 +6,11 @@
 // release with the live-object answer and the host's counts; the final unload
 // answer; unload.
 //
-// Each step is compared with what the module must do: its result, the lines
-// it writes (level, sizes asked for and exact bytes, from a GoldenLines set),
-// the records it writes into, and the references and blocks it holds on the
-// host afterwards. What the driver sees goes to a RoadObserver as it happens.
+// The driver runs the road's table (RoadSteps) and compares each step with
+// what the module must do: its result, the lines it writes (level, sizes asked
+// for and exact bytes, from a GoldenLines set), the records it writes into,
+// and the references and blocks it holds on the host afterwards. What the
+// driver sees goes to a RoadObserver as it happens.
 //
 //   heurap::host::RoadSettings settings;
 //   settings.module_path = "libheurap_fake.so";
@@ -30,6 +31,7 @@
 #include "heurap_host/mail_message.h"
 #include "heurap_host/module_loader.h"
 #include "heurap_host/road_observer.h"
+#include "heurap_host/road_steps.h"
 #include "oru/interfaces/iobject_factory.h"
 #include "oru/result_codes.h"
 
@@ -106,68 +108,35 @@ public:
 private:
     bool Load();
     void InjectFaults();
-    void EntryMisuse();
-    void GetFactoryObject();
-    void CreateServiceFactory();
-    void ServiceFactoryMisuse();
-    void CreateService();
-    void GetSessionFactories();
-    void ServiceMisuse();
-    void HttpSession();
-    void MailSession();
-    void Dkim();
-    void ReleaseAll();
+    // One step of the table: the call, its result, its lines, what the
+    // module holds after it.
+    void RunStep(const RoadStep& step);
     void Unload();
     void FaultsReached();
     RoadEnd Finish();
 
-    // Calls the module through `f`, named `call` for a crash report, inside
-    // the process-heap window.
-    template <class F>
-    auto Enter(const char* call, F f) -> decltype(f());
     // Records where the main road stopped: the first call that failed.
     void Stopped(const char* call, int result);
 
     void ExpectTrace(const std::string& call, const std::vector<ExpectedLine>& expected);
-    void ExpectResult(const std::string& call, int got, int expected, bool object_expected, bool has_object);
-    void ExpectCounts(const std::string& after);
+    void ExpectResult(const RoadStep& step, const std::string& name, int got);
+    void ExpectHoldings(const std::string& after, const Holdings& holdings);
     void ExpectLiveAnswer(const std::string& after, int expected);
-    void AfterRelease(const std::string& what);
-    void SessionCall(const std::string& call, int result, const std::string& tag, const char* operation);
-    template <class Session>
-    void VerdictCalls(Session* session, const std::string& kind, const std::string& tag);
     void Expect(bool ok, const std::string& reason);
     void Fatal(const std::string& reason);
     bool Exact() const { return m_settings.Exact(); }
 
     const RoadSettings& m_settings;
     const GoldenLines& m_golden;
-    std::string m_page;
-    MailMessage m_message;
-    Host m_host;
-    IoStub m_text_io;
-    IoStub m_image_io;
-    IoStub m_attachment_io;
-    ModuleLoader m_loader;
+    const std::vector<RoadStep> m_steps;
+    RoadState m_state;
     std::unique_ptr<RoadRecorder> m_report;
     HostCounts m_start;
-    int m_service_references = 0;  // references the host holds on the service object
     std::string m_stopped_at;
     int m_stopped_result = 0;
     bool m_fault_unreached = false;
     std::vector<std::string> m_objects_before_load;  // shared objects mapped before the load
-
-    oru::IObjectFactory* m_factory = nullptr;
-    IAntiPhishingServiceFactory* m_service_factory = nullptr;
-    IAntiPhishingService* m_service = nullptr;
-    IHttpSessionFactory* m_http_factory = nullptr;
-    IMailSessionFactory* m_mail_factory = nullptr;
-    IHttpSession* m_http_session = nullptr;
-    IMailSession* m_mail_session = nullptr;
 };
-
-// "0x9cca5603 (IAllocator)" for the ids the road meets, "0x12345678" otherwise.
-std::string InterfaceName(unsigned iid);
 
 }  // namespace host
 }  // namespace heurap

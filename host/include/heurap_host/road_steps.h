@@ -1,0 +1,153 @@
+// The road as one table: every call a host makes into the module, in order,
+// with what the module must answer. A step holds the call itself (a small
+// callable, since calls are code) and, as plain values, the result it must
+// give, the lines it must write (from a GoldenLines set), the references and
+// blocks the module holds on the host after it, the live-object answer and,
+// for a release, the count it must leave. The road driver runs the table and
+// compares; changing what the module must do means changing a value here or
+// in the golden set, never the driver.
+//
+//   for (const heurap::host::RoadStep& step : heurap::host::RoadSteps(golden)) ...
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service_factory.h"
+#include "heurap_host/golden_lines.h"
+#include "heurap_host/host.h"
+#include "heurap_host/io_stub.h"
+#include "heurap_host/mail_message.h"
+#include "heurap_host/module_loader.h"
+#include "oru/interfaces/iobject_factory.h"
+
+namespace heurap {
+namespace host {
+
+class RoadRecorder;
+struct RoadSettings;
+
+// What the module holds on the host over what it held before the road: the
+// references on the allocator, the tracer and the locator, and the blocks.
+struct Holdings {
+    int allocator = 0;
+    int tracer = 0;
+    int locator = 0;
+    std::size_t blocks = 0;
+};
+
+// The objects of the road and what its calls work on. The driver owns one;
+// the steps' callables read and write it.
+class RoadState {
+public:
+    RoadState(const RoadSettings& settings, std::string page, MailMessage message);
+    // Where Line and Expect report; set before the first step runs.
+    void ReportTo(RoadRecorder& report) { m_report = &report; }
+
+    // Calls the module through `f`, named `call` for a crash report, inside
+    // the process-heap window.
+    int Enter(const char* call, const std::function<int()>& f);
+    // An observation of the step.
+    void Line(const std::string& text);
+    // A difference when `ok` is false (only under the check mode).
+    void Expect(bool ok, const std::string& reason);
+    // The check mode without a fault: the exact expectations hold.
+    bool Exact() const;
+
+    const RoadSettings& settings;
+    const std::string page;
+    const MailMessage message;
+    Host host;
+    IoStub text_io;
+    IoStub image_io;
+    IoStub attachment_io;
+    ModuleLoader loader;
+
+    oru::IObjectFactory* factory = nullptr;
+    IAntiPhishingServiceFactory* service_factory = nullptr;
+    IAntiPhishingService* service = nullptr;
+    IHttpSessionFactory* http_factory = nullptr;
+    IMailSessionFactory* mail_factory = nullptr;
+    IHttpSession* http_session = nullptr;
+    IMailSession* mail_session = nullptr;
+
+    // Set by a step's call that hands out an object: whether it did.
+    bool made = false;
+    // A step's out-values, which its later callables look at.
+    void* out = nullptr;
+    oru::IObjectFactory* factory_out = nullptr;
+    IAntiPhishingService* service_out = nullptr;
+    bool white = false;
+    std::string url;
+    // The record a step's call writes into, at the start of a window filled
+    // with a sentinel (so that a write past the record shows), and the
+    // window's bytes before the call.
+    alignas(16) unsigned char window[16];
+    unsigned char window_before[16];
+
+private:
+    RoadRecorder* m_report = nullptr;
+};
+
+// How a step's result is compared.
+enum class ResultRule {
+    Exact,  // with the check mode and no fault, as its own check point
+    Always  // with the check mode, faults or not (session operations never fail)
+};
+
+struct RoadStep {
+    using Text = std::function<std::string(const RoadState&)>;
+    using Guard = std::function<bool(const RoadState&)>;
+
+    // Begins a step of the report ("== title"); null: continues the one before.
+    Text title;
+    // Whether the step runs; null: always.
+    Guard when;
+    // The module's operation, which names a crash ("CreateInstance").
+    const char* call = "";
+    // The call as the report shows its result; null: no result is shown.
+    Text label;
+    // Runs before the call (shows a record's bytes, builds an argument, so
+    // that the call itself allocates nothing of the host's); may be null.
+    std::function<void(RoadState&)> before;
+    // The call itself.
+    std::function<int(RoadState&)> run;
+    // Shown right after the result; may be null.
+    std::function<void(RoadState&, int result)> note;
+    // Checks of the call's out-values beyond the result, and the release of
+    // what a misbehaving module handed out anyway; may be null.
+    std::function<void(RoadState&, int result)> then;
+
+    // The result the module must give, and how it is compared; the name of
+    // the comparison ("CreateInstance(IAntiPhishingServiceFactory)").
+    int result = 0;
+    ResultRule rule = ResultRule::Exact;
+    Text name;
+    // The call hands out an object (`made`): a success must, a failure must not.
+    bool out_object = false;
+    // A failure stops the main road here (the outcome names the call).
+    bool stops_road = false;
+
+    // What holds after the call, under the name `after` ("after X: ...").
+    Text after;
+    bool check_lines = false;
+    std::vector<ExpectedLine> lines;
+    bool check_holdings = false;
+    Holdings holdings;
+    bool check_live = false;
+    int live = 0;  // the module's oruCanUnloadModule() answer
+    bool live_before_holdings = false;
+    // A release: the count it must leave (negative: not a release).
+    int count = -1;
+};
+
+// The road with the module's lines from `golden`, in order.
+std::vector<RoadStep> RoadSteps(const GoldenLines& golden);
+
+// "0x9cca5603 (IAllocator)" for the ids the road meets, "0x12345678" otherwise.
+std::string InterfaceName(unsigned iid);
+
+}  // namespace host
+}  // namespace heurap

@@ -1,0 +1,689 @@
+#include "heurap_host/road_steps.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "heurap_host/result_text.h"
+#include "heurap_host/visible_bytes.h"
+#include "oru/result_codes.h"
+#include "oru/types/range.h"
+#include "heurap_host/road_driver.h"
+#include "road_recorder.h"
+
+namespace heurap {
+namespace host {
+namespace {
+
+constexpr unsigned char kSentinel = 0xab;
+
+// Stands for a pointer that the host forgot to reset; never called.
+alignas(8) unsigned char g_stale_storage[8];
+
+template <class T>
+T* Stale() {
+    return reinterpret_cast<T*>(g_stale_storage);
+}
+
+std::string Quoted(const std::string& text) { return "\"" + VisibleBytes(text) + "\""; }
+
+const char* OrNull(const std::string& text, bool present = true) {
+    return present && !text.empty() ? text.c_str() : nullptr;
+}
+
+RoadStep::Text Fixed(std::string text) {
+    return [text = std::move(text)](const RoadState&) { return text; };
+}
+
+// Builds a record of type T at the start of the state's sentinel-filled
+// window, its first byte `first`, and keeps the window's bytes.
+template <class T>
+T& OpenWindow(RoadState& state, unsigned char first = kSentinel) {
+    static_assert(sizeof(T) <= sizeof state.window, "record larger than its window");
+    std::memset(state.window, kSentinel, sizeof state.window);
+    T* record = new (state.window) T;
+    state.window[0] = first;
+    std::memcpy(state.window_before, state.window, sizeof state.window);
+    return *record;
+}
+
+template <class T>
+T& Record(RoadState& state) {
+    return *std::launder(reinterpret_cast<T*>(state.window));
+}
+
+bool WindowUnchanged(const RoadState& state) {
+    return std::memcmp(state.window_before, state.window, sizeof state.window) == 0;
+}
+
+// Only the window's first byte changed, to `value`.
+bool OnlyFirstByteIs(const RoadState& state, unsigned char value) {
+    return state.window[0] == value &&
+           std::memcmp(state.window_before + 1, state.window + 1, sizeof state.window - 1) == 0;
+}
+
+std::string WindowBefore(const RoadState& state) { return HexBytes(state.window_before, sizeof state.window); }
+std::string WindowAfter(const RoadState& state) { return HexBytes(state.window, sizeof state.window); }
+
+void ReleaseObject(RoadState& state, void* object) {
+    state.Enter("Release", [object] { return static_cast<oru::IObject*>(object)->Release(); });
+}
+
+// What the module holds while the service factory lives (the tagging tracer
+// and the locator wrapper keep allocator 2, tracer 3, locator 2; the service
+// factory keeps one allocator reference and is the one block), with
+// `objects` more objects beside it that keep one allocator reference each
+// (the service, the sessions).
+Holdings WithServiceFactory(int objects) { return {2 + 1 + objects, 3, 2, 1}; }
+
+// The steps of one session operation: its call, its one line, never failing.
+RoadStep SessionStep(RoadStep step, const GoldenLines& golden, const std::string& tag, const char* operation) {
+    step.call = operation;
+    step.rule = ResultRule::Always;
+    step.result = oru::result::Ok;
+    step.name = step.label;
+    step.after = step.label;
+    step.check_lines = true;
+    step.lines = {golden.SessionLine(tag, operation)};
+    return step;
+}
+
+// GetVerdict and GetHeuristicVerdictInfo of the session `get` gives; after
+// the road's last one (`last_of_road`), no IIO object may have been called.
+template <class Get>
+void AddVerdictSteps(std::vector<RoadStep>& steps, const GoldenLines& golden, const std::string& kind,
+                     const std::string& tag, Get get, bool last_of_road) {
+    const RoadStep::Guard present = [get](const RoadState& s) { return get(s) != nullptr; };
+    RoadStep verdict;
+    verdict.when = present;
+    verdict.label = Fixed("GetVerdict(verdict)");
+    verdict.before = [](RoadState& s) {
+        OpenWindow<Verdict>(s);
+        s.Line("Verdict before: " + WindowBefore(s));
+    };
+    verdict.run = [get](RoadState& s) { return get(s)->GetVerdict(Record<Verdict>(s)); };
+    verdict.then = [kind](RoadState& s, int) {
+        s.Line("Verdict after:  " + WindowAfter(s));
+        s.Expect(WindowUnchanged(s), kind + " GetVerdict wrote into the Verdict record");
+    };
+    steps.push_back(SessionStep(verdict, golden, tag, "GetVerdict"));
+
+    RoadStep info;
+    info.when = present;
+    info.label = Fixed("GetHeuristicVerdictInfo(info)");
+    info.before = [](RoadState& s) {
+        OpenWindow<HeuristicVerdictInfo>(s, 0);
+        s.Line("HeuristicVerdictInfo before: " + WindowBefore(s));
+    };
+    info.run = [get](RoadState& s) { return get(s)->GetHeuristicVerdictInfo(Record<HeuristicVerdictInfo>(s)); };
+    info.then = [kind, last_of_road](RoadState& s, int) {
+        s.Line("HeuristicVerdictInfo after:  " + WindowAfter(s) + " (leading flag " +
+               (s.window[0] == 1 ? "set" : "NOT set") + ")");
+        s.Expect(OnlyFirstByteIs(s, 1),
+                 kind + " GetHeuristicVerdictInfo: expected only the first byte set to 01, got " + WindowAfter(s));
+        if (!last_of_road) return;
+        for (const IoStub* io : {&s.text_io, &s.image_io, &s.attachment_io}) {
+            s.Expect(io->Calls() == 0, "the mail session called an IIO object");
+        }
+    };
+    steps.push_back(SessionStep(info, golden, tag, "GetHeuristicVerdictInfo"));
+}
+
+void AddEntrySteps(std::vector<RoadStep>& steps) {
+    RoadStep first;
+    first.title = Fixed("oruCanUnloadModule() before any object");
+    first.call = "oruCanUnloadModule";
+    first.label = Fixed("oruCanUnloadModule()");
+    first.run = [](RoadState& s) { return s.loader.CanUnloadModule()(); };
+    first.result = oru::result::Ok;
+    first.rule = ResultRule::Always;
+    first.name = Fixed("oruCanUnloadModule() before any object");
+    steps.push_back(first);
+
+    const std::string get = "oruGetObjectFactory(locator, 0xd0ffbc1e, &factory)";
+    RoadStep factory;
+    factory.title = Fixed(get);
+    factory.call = "oruGetObjectFactory";
+    factory.label = Fixed(get);
+    factory.run = [](RoadState& s) {
+        const int result = s.loader.GetObjectFactory()(&s.host.locator, AntiPhishingFactoryClassId, &s.factory);
+        s.made = s.factory != nullptr;
+        if (result < 0) s.factory = nullptr;  // never touch what a failed call left behind
+        return result;
+    };
+    factory.result = oru::result::Ok;
+    factory.name = Fixed(get);
+    factory.out_object = true;
+    factory.stops_road = true;
+    factory.after = Fixed(get);
+    factory.check_lines = true;
+    factory.check_holdings = true;
+    factory.check_live = true;
+    factory.live = oru::result::False;
+    steps.push_back(factory);
+
+    const RoadStep::Guard has_factory = [](const RoadState& s) { return s.factory != nullptr; };
+    RoadStep query;
+    query.when = has_factory;
+    query.call = "QueryInterface";
+    query.label = Fixed("factory->QueryInterface(" + InterfaceName(oru::IObjectFactory::IID) + ")");
+    query.run = [](RoadState& s) {
+        s.out = nullptr;
+        const int result = s.factory->QueryInterface(oru::IObjectFactory::IID, &s.out);
+        s.made = s.out != nullptr;
+        return result;
+    };
+    query.then = [](RoadState& s, int result) {
+        s.Expect(result < 0 || s.out == s.factory, "factory->QueryInterface(IObjectFactory) gave another object");
+        if (result < 0 || s.out == nullptr) return;
+        void* const queried = s.out;
+        const int count = s.Enter("Release", [queried] { return static_cast<oru::IObjectFactory*>(queried)->Release(); });
+        s.Line("Release() of the queried pointer -> count " + std::to_string(count));
+        s.Expect(!s.Exact() || count == 1,
+                 "the factory object's count after query and release is " + std::to_string(count) + ", expected 1");
+    };
+    query.result = oru::result::Ok;
+    query.name = Fixed("factory->QueryInterface(IObjectFactory)");
+    query.out_object = true;
+    steps.push_back(query);
+
+    RoadStep other;
+    other.when = has_factory;
+    other.call = "QueryInterface";
+    other.label = Fixed("factory->QueryInterface(" + InterfaceName(IAntiPhishingService::IID) + ")");
+    other.run = [](RoadState& s) {
+        s.out = reinterpret_cast<void*>(1);
+        return s.factory->QueryInterface(IAntiPhishingService::IID, &s.out);
+    };
+    other.then = [](RoadState& s, int result) {
+        s.Expect(result >= 0 || s.out == nullptr,
+                 "factory->QueryInterface(IAntiPhishingService) failed without nulling *out");
+        if (result >= 0 && s.out != nullptr && s.out != reinterpret_cast<void*>(1)) ReleaseObject(s, s.out);
+    };
+    other.result = oru::result::NoInterface;
+    other.name = Fixed("factory->QueryInterface(IAntiPhishingService)");
+    other.after = Fixed("factory->QueryInterface");
+    other.check_lines = true;
+    steps.push_back(other);
+}
+
+
+void AddEntryMisuseSteps(std::vector<RoadStep>& steps) {
+    const RoadStep::Guard misuse = [](const RoadState& s) { return s.factory != nullptr && s.settings.misuse; };
+    RoadStep unserved;
+    unserved.title = Fixed("misuse: entry and factory object");
+    unserved.when = misuse;
+    unserved.call = "oruGetObjectFactory";
+    unserved.label = Fixed("oruGetObjectFactory(locator, 0 (a class the module does not serve), &factory)");
+    unserved.run = [](RoadState& s) {
+        s.factory_out = Stale<oru::IObjectFactory>();
+        return s.loader.GetObjectFactory()(&s.host.locator, 0, &s.factory_out);
+    };
+    unserved.then = [](RoadState& s, int result) {
+        s.Expect(s.factory_out == nullptr, "oruGetObjectFactory(class 0) did not set *factory to null");
+        if (result >= 0 && s.factory_out != nullptr && s.factory_out != Stale<oru::IObjectFactory>()) {
+            ReleaseObject(s, s.factory_out);
+        }
+    };
+    unserved.result = oru::result::NotImplemented;
+    unserved.name = Fixed("oruGetObjectFactory(class 0)");
+    steps.push_back(unserved);
+
+    RoadStep null_out;
+    null_out.when = misuse;
+    null_out.call = "oruGetObjectFactory";
+    null_out.label = Fixed("oruGetObjectFactory(locator, 0xd0ffbc1e, null)");
+    null_out.run = [](RoadState& s) {
+        return s.loader.GetObjectFactory()(&s.host.locator, AntiPhishingFactoryClassId, nullptr);
+    };
+    null_out.result = oru::result::InvalidArgument;
+    null_out.name = Fixed("oruGetObjectFactory with a null out-pointer");
+    steps.push_back(null_out);
+
+    struct Case {
+        std::string label;
+        const char* name;
+        bool locator;
+        unsigned iid;
+        int result;
+    };
+    const Case cases[] = {
+        {"factory->CreateInstance(null locator, " + InterfaceName(IAntiPhishingServiceFactory::IID) + ")",
+         "CreateInstance with a null locator", false, IAntiPhishingServiceFactory::IID, oru::result::InvalidArgument},
+        {"factory->CreateInstance(locator, " + InterfaceName(IAntiPhishingService::IID) +
+             " (an interface the object does not answer))",
+         "CreateInstance of an unanswered interface", true, IAntiPhishingService::IID, oru::result::NoInterface},
+    };
+    for (const Case& c : cases) {
+        RoadStep create;
+        create.when = misuse;
+        create.call = "CreateInstance";
+        create.label = Fixed(c.label);
+        create.run = [locator = c.locator, iid = c.iid](RoadState& s) {
+            s.out = nullptr;
+            const int result = s.factory->CreateInstance(locator ? &s.host.locator : nullptr, iid, &s.out);
+            s.made = s.out != nullptr;
+            return result;
+        };
+        create.then = [](RoadState& s, int result) {
+            if (result >= 0 && s.out != nullptr) ReleaseObject(s, s.out);
+        };
+        create.result = c.result;
+        create.name = Fixed(c.name);
+        create.out_object = true;
+        steps.push_back(create);
+    }
+    RoadStep& last = steps.back();
+    last.after = Fixed("misuse of the entry and the factory object");
+    last.check_lines = true;
+    last.check_holdings = true;
+    last.check_live = true;
+    last.live = oru::result::False;
+}
+
+void AddServiceFactorySteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
+    const std::string create = "factory->CreateInstance(locator, " + InterfaceName(IAntiPhishingServiceFactory::IID) +
+                               ", &object)";
+    RoadStep factory;
+    factory.title = Fixed(create);
+    factory.when = [](const RoadState& s) { return s.factory != nullptr; };
+    factory.call = "CreateInstance";
+    factory.label = Fixed(create);
+    factory.run = [](RoadState& s) {
+        void* out = nullptr;
+        const int result = s.factory->CreateInstance(&s.host.locator, IAntiPhishingServiceFactory::IID, &out);
+        s.made = out != nullptr;
+        if (result >= 0) s.service_factory = static_cast<IAntiPhishingServiceFactory*>(out);
+        return result;
+    };
+    factory.result = oru::result::Ok;
+    factory.name = Fixed("CreateInstance(IAntiPhishingServiceFactory)");
+    factory.out_object = true;
+    factory.stops_road = true;
+    factory.after = factory.name;
+    factory.check_lines = true;
+    factory.check_holdings = true;
+    factory.holdings = WithServiceFactory(0);
+    steps.push_back(factory);
+
+    // A careless host: each argument check of CreateAntiPhishingService
+    // writes the dispatcher's line with the line number of its check.
+    struct Case {
+        const char* call;
+        bool null_io;
+        bool null_out;
+        bool stale_out;
+        int line;
+    };
+    const Case cases[] = {
+        {"CreateAntiPhishingService(null io, &service)", true, false, false, 67},
+        {"CreateAntiPhishingService(io, null)", false, true, false, 68},
+        {"CreateAntiPhishingService(io, &service) with service already set", false, false, true, 69},
+    };
+    for (const Case& c : cases) {
+        const Case k = c;
+        IAntiPhishingService* const start = k.stale_out ? Stale<IAntiPhishingService>() : nullptr;
+        RoadStep misuse;
+        misuse.title = Fixed(std::string("misuse: ") + k.call);
+        misuse.when = [](const RoadState& s) { return s.service_factory != nullptr && s.settings.misuse; };
+        misuse.call = "CreateAntiPhishingService";
+        misuse.label = Fixed(k.call);
+        misuse.run = [k, start](RoadState& s) {
+            s.service_out = start;
+            return s.service_factory->CreateAntiPhishingService(k.null_io ? nullptr : &s.host.io,
+                                                                k.null_out ? nullptr : &s.service_out);
+        };
+        misuse.note = [k, start](RoadState& s, int) {
+            if (k.null_out) return;
+            const bool kept = s.service_out == start;
+            s.Line(std::string("*service ") + (kept ? "kept as it was (" : "CHANGED (was ") +
+                   (k.stale_out ? "set" : "null") + ")");
+        };
+        misuse.then = [k, start](RoadState& s, int result) {
+            s.Expect(result < 0, std::string(k.call) + " succeeded");
+            s.Expect(s.service_out == start, std::string(k.call) + " changed *service");
+            // A module that created one anyway.
+            if (s.service_out != nullptr && s.service_out != start) ReleaseObject(s, s.service_out);
+        };
+        misuse.result = oru::result::Unexpected;
+        misuse.name = Fixed(k.call);
+        misuse.after = Fixed(k.call);
+        misuse.check_lines = true;
+        misuse.lines = {golden.ArgumentCheck(k.line)};
+        misuse.check_holdings = true;
+        misuse.holdings = WithServiceFactory(0);
+        steps.push_back(misuse);
+    }
+}
+
+void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
+    const std::string create = "CreateAntiPhishingService(io, &service)";
+    RoadStep service;
+    service.title = Fixed(create);
+    service.when = [](const RoadState& s) { return s.service_factory != nullptr; };
+    service.call = "CreateAntiPhishingService";
+    service.label = Fixed(create);
+    service.run = [](RoadState& s) {
+        IAntiPhishingService* made = nullptr;
+        const int result = s.service_factory->CreateAntiPhishingService(&s.host.io, &made);
+        s.made = made != nullptr;
+        if (result >= 0) s.service = made;
+        return result;
+    };
+    service.result = oru::result::Ok;
+    service.name = Fixed(create);
+    service.out_object = true;
+    service.stops_road = true;
+    service.after = Fixed(create);
+    service.check_lines = true;
+    service.lines = {golden.CreatingService(), golden.ServiceCreated()};
+    service.check_holdings = true;
+    service.holdings = WithServiceFactory(1);
+    steps.push_back(service);
+
+    const RoadStep::Guard has_service = [](const RoadState& s) { return s.service != nullptr; };
+    RoadStep http;
+    http.title = Fixed("service->GetHttpSessionFactory(&http), service->GetMailSessionFactory(&mail)");
+    http.when = has_service;
+    http.call = "GetHttpSessionFactory";
+    http.label = Fixed("GetHttpSessionFactory(&http)");
+    http.run = [](RoadState& s) {
+        IHttpSessionFactory* made = nullptr;
+        const int result = s.service->GetHttpSessionFactory(&made);
+        s.made = made != nullptr;
+        if (result >= 0) s.http_factory = made;
+        return result;
+    };
+    http.result = oru::result::Ok;
+    http.name = Fixed("GetHttpSessionFactory");
+    http.out_object = true;
+    http.stops_road = true;
+    steps.push_back(http);
+
+    RoadStep mail;
+    mail.when = has_service;
+    mail.call = "GetMailSessionFactory";
+    mail.label = Fixed("GetMailSessionFactory(&mail)");
+    mail.run = [](RoadState& s) {
+        IMailSessionFactory* made = nullptr;
+        const int result = s.service->GetMailSessionFactory(&made);
+        s.made = made != nullptr;
+        if (result >= 0) s.mail_factory = made;
+        return result;
+    };
+    mail.result = oru::result::Ok;
+    mail.name = Fixed("GetMailSessionFactory");
+    mail.out_object = true;
+    mail.stops_road = true;
+    mail.after = Fixed("the session factory getters");
+    mail.check_lines = true;
+    mail.check_holdings = true;
+    mail.holdings = WithServiceFactory(1);
+    steps.push_back(mail);
+
+    // A careless host: null out-pointers and a null DKIM flag.
+    struct Case {
+        const char* label;
+        const char* call;
+        std::function<int(RoadState&)> run;
+    };
+    const AnalysisOptions options{};
+    const HttpSessionParams params{};
+    const Case cases[] = {
+        {"GetHttpSessionFactory(null)", "GetHttpSessionFactory",
+         [](RoadState& s) { return s.service->GetHttpSessionFactory(nullptr); }},
+        {"GetMailSessionFactory(null)", "GetMailSessionFactory",
+         [](RoadState& s) { return s.service->GetMailSessionFactory(nullptr); }},
+        {"http->CreateSession(options, url, params, null)", "CreateSession",
+         [options, params](RoadState& s) {
+             return s.http_factory != nullptr
+                        ? s.http_factory->CreateSession(options, "http://example.test/", params, nullptr)
+                        : oru::result::InvalidArgument;
+         }},
+        {"mail->CreateSession(options, null)", "CreateSession",
+         [options](RoadState& s) {
+             return s.mail_factory != nullptr ? s.mail_factory->CreateSession(options, nullptr)
+                                              : oru::result::InvalidArgument;
+         }},
+        {"GetDKIMIsWhiteDomain(domain, null)", "GetDKIMIsWhiteDomain",
+         [](RoadState& s) { return s.service->GetDKIMIsWhiteDomain(s.message.domain.c_str(), nullptr); }},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        RoadStep misuse;
+        if (first) misuse.title = Fixed("misuse: null out-pointers and a null DKIM flag");
+        first = false;
+        misuse.when = [](const RoadState& s) { return s.service != nullptr && s.settings.misuse; };
+        misuse.call = c.call;
+        misuse.label = Fixed(c.label);
+        misuse.run = c.run;
+        misuse.result = oru::result::InvalidArgument;
+        misuse.name = Fixed(c.label);
+        steps.push_back(misuse);
+    }
+    RoadStep& last = steps.back();
+    last.after = Fixed("misuse of the service");
+    last.check_lines = true;
+    last.check_holdings = true;
+    last.holdings = WithServiceFactory(1);
+}
+
+void AddHttpSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
+    RoadStep create;
+    const RoadStep::Text call = [](const RoadState& s) {
+        return "http->CreateSession(options, " + Quoted("file://" + s.settings.page_path) + ", params, &session)";
+    };
+    create.title = call;
+    create.when = [](const RoadState& s) { return s.http_factory != nullptr; };
+    create.call = "CreateSession";
+    create.label = Fixed("CreateSession");
+    // Built before the call: nothing of the host's is allocated inside it.
+    create.before = [](RoadState& s) { s.url = "file://" + s.settings.page_path; };
+    create.run = [](RoadState& s) {
+        IHttpSession* made = nullptr;
+        const int result = s.http_factory->CreateSession(AnalysisOptions{}, s.url.c_str(), HttpSessionParams{}, &made);
+        s.made = made != nullptr;
+        if (result >= 0) s.http_session = made;
+        return result;
+    };
+    create.result = oru::result::Ok;
+    create.name = Fixed("http CreateSession");
+    create.out_object = true;
+    create.stops_road = true;
+    create.after = Fixed("http CreateSession");
+    create.check_lines = true;
+    create.check_holdings = true;
+    create.holdings = WithServiceFactory(2);
+    steps.push_back(create);
+
+    const auto session = [](const RoadState& s) { return s.http_session; };
+    RoadStep append;
+    append.title = Fixed("http session: the page, then a verdict");
+    append.when = [](const RoadState& s) { return s.http_session != nullptr; };
+    append.label = [](const RoadState& s) {
+        return "AppendHtml(" + std::to_string(s.page.size()) + " bytes of HTML)";
+    };
+    append.run = [](RoadState& s) {
+        const auto* begin = reinterpret_cast<const unsigned char*>(s.page.data());
+        return s.http_session->AppendHtml(oru::types::range_t<const unsigned char*>{begin, begin + s.page.size()});
+    };
+    steps.push_back(SessionStep(append, golden, golden.http_tag, "AppendHtml"));
+    AddVerdictSteps(steps, golden, "http", golden.http_tag, session, false);
+}
+
+void AddMailSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
+    RoadStep create;
+    create.title = Fixed("mail->CreateSession(options, &session)");
+    create.when = [](const RoadState& s) { return s.mail_factory != nullptr; };
+    create.call = "CreateSession";
+    create.label = Fixed("CreateSession");
+    create.run = [](RoadState& s) {
+        IMailSession* made = nullptr;
+        const int result = s.mail_factory->CreateSession(AnalysisOptions{}, &made);
+        s.made = made != nullptr;
+        if (result >= 0) s.mail_session = made;
+        return result;
+    };
+    create.result = oru::result::Ok;
+    create.name = Fixed("mail CreateSession");
+    create.out_object = true;
+    create.stops_road = true;
+    create.after = Fixed("mail CreateSession");
+    create.check_lines = true;
+    create.check_holdings = true;
+    create.holdings = WithServiceFactory(3);
+    steps.push_back(create);
+
+    const RoadStep::Guard present = [](const RoadState& s) { return s.mail_session != nullptr; };
+    auto add = [&](RoadStep step, const char* operation) {
+        step.when = present;
+        steps.push_back(SessionStep(std::move(step), golden, golden.mail_tag, operation));
+    };
+    RoadStep text;
+    text.title = Fixed("mail session: the message's pieces, then a verdict");
+    text.label = [](const RoadState& s) {
+        return std::string("AddText(") +
+               (s.message.text.present ? "io of the text, " + std::to_string(s.message.text.body.size()) + " bytes"
+                                       : "null") +
+               ")";
+    };
+    text.run = [](RoadState& s) { return s.mail_session->AddText(s.message.text.present ? &s.text_io : nullptr); };
+    add(text, "AddText");
+
+    RoadStep image;
+    image.label = [](const RoadState& s) {
+        return std::string("AddImage(") +
+               (s.message.image.present ? "io of the " + s.message.image.content_type + " image" : "null") + ")";
+    };
+    image.run = [](RoadState& s) { return s.mail_session->AddImage(s.message.image.present ? &s.image_io : nullptr); };
+    add(image, "AddImage");
+
+    RoadStep attachment;
+    attachment.label = [](const RoadState& s) {
+        const MailPart& a = s.message.attachment;
+        return "AddAttachment(" + (a.present ? Quoted(a.name) : "null") + ", " +
+               (a.present ? Quoted(a.content_type) : "null") + ", " + (a.present ? "io" : "null") + ")";
+    };
+    attachment.run = [](RoadState& s) {
+        const MailPart& a = s.message.attachment;
+        return s.mail_session->AddAttachment(OrNull(a.name, a.present), OrNull(a.content_type, a.present),
+                                             a.present ? &s.attachment_io : nullptr);
+    };
+    add(attachment, "AddAttachment");
+
+    RoadStep url;
+    url.label = [](const RoadState& s) {
+        return "AddUrl(" + (s.message.url.empty() ? std::string("null") : Quoted(s.message.url)) + ", info)";
+    };
+    url.before = [](RoadState& s) { OpenWindow<UrlInfo>(s); };
+    url.run = [](RoadState& s) { return s.mail_session->AddUrl(OrNull(s.message.url), Record<UrlInfo>(s)); };
+    url.then = [](RoadState& s, int) { s.Expect(WindowUnchanged(s), "mail AddUrl wrote into the UrlInfo record"); };
+    add(url, "AddUrl");
+
+    RoadStep origin;
+    origin.label = [](const RoadState& s) {
+        return "SetObjectOrigin(" + (s.message.origin.empty() ? std::string("null") : Quoted(s.message.origin)) + ")";
+    };
+    origin.run = [](RoadState& s) { return s.mail_session->SetObjectOrigin(OrNull(s.message.origin)); };
+    add(origin, "SetObjectOrigin");
+
+    RoadStep subject;
+    subject.label = [](const RoadState& s) {
+        return "SetMessageSubject(" + (s.message.subject.empty() ? std::string("null") : Quoted(s.message.subject)) +
+               ")";
+    };
+    subject.run = [](RoadState& s) { return s.mail_session->SetMessageSubject(OrNull(s.message.subject)); };
+    add(subject, "SetMessageSubject");
+
+    AddVerdictSteps(steps, golden, "mail", golden.mail_tag, [](const RoadState& s) { return s.mail_session; }, true);
+}
+
+void AddDkimStep(std::vector<RoadStep>& steps) {
+    RoadStep dkim;
+    dkim.title = [](const RoadState& s) {
+        return "service->GetDKIMIsWhiteDomain(" + Quoted(s.message.domain) + ", &white)";
+    };
+    dkim.when = [](const RoadState& s) { return s.service != nullptr; };
+    dkim.call = "GetDKIMIsWhiteDomain";
+    dkim.label = Fixed("GetDKIMIsWhiteDomain");
+    dkim.run = [](RoadState& s) {
+        s.white = true;
+        return s.service->GetDKIMIsWhiteDomain(s.message.domain.c_str(), &s.white);
+    };
+    dkim.note = [](RoadState& s, int) {
+        s.Line(std::string("white: true before, ") + (s.white ? "true" : "false") + " after");
+    };
+    dkim.then = [](RoadState& s, int) {
+        s.Expect(!s.white,
+                 "GetDKIMIsWhiteDomain answered that " + Quoted(s.message.domain) + " is a white domain");
+    };
+    dkim.result = oru::result::Ok;
+    dkim.rule = ResultRule::Always;
+    dkim.name = Fixed("GetDKIMIsWhiteDomain");
+    dkim.stops_road = true;
+    dkim.after = Fixed("GetDKIMIsWhiteDomain");
+    dkim.check_lines = true;
+    steps.push_back(dkim);
+}
+
+// Every object the host holds, released in the order a host lets go: the
+// sessions, the session factories, the service, the service factory, the
+// factory object; with the count each release must leave and what the
+// module still holds after it.
+void AddReleaseSteps(std::vector<RoadStep>& steps) {
+    const struct {
+        const char* name;
+        std::function<oru::IObject*&(RoadState&)> object;
+        int count;
+        int objects;
+    } releases[] = {
+        {"mail session", [](RoadState& s) -> oru::IObject*& { return reinterpret_cast<oru::IObject*&>(s.mail_session); }, 0, 2},
+        {"http session", [](RoadState& s) -> oru::IObject*& { return reinterpret_cast<oru::IObject*&>(s.http_session); }, 0, 1},
+        {"mail session factory", [](RoadState& s) -> oru::IObject*& { return reinterpret_cast<oru::IObject*&>(s.mail_factory); }, 2, 1},
+        {"http session factory", [](RoadState& s) -> oru::IObject*& { return reinterpret_cast<oru::IObject*&>(s.http_factory); }, 1, 1},
+        {"service", [](RoadState& s) -> oru::IObject*& { return reinterpret_cast<oru::IObject*&>(s.service); }, 0, 0},
+        {"service factory", [](RoadState& s) -> oru::IObject*& { return reinterpret_cast<oru::IObject*&>(s.service_factory); }, 0, -1},
+        {"factory object", [](RoadState& s) -> oru::IObject*& { return reinterpret_cast<oru::IObject*&>(s.factory); }, 0, -1},
+    };
+    for (const auto& r : releases) {
+        const std::string call = std::string(r.name) + "->Release()";
+        RoadStep release;
+        release.title = Fixed(call);
+        release.when = [object = r.object](const RoadState& s) { return object(const_cast<RoadState&>(s)) != nullptr; };
+        release.call = "Release";
+        release.run = [object = r.object](RoadState& s) {
+            oru::IObject*& held = object(s);
+            oru::IObject* const released = held;
+            held = nullptr;
+            return released->Release();
+        };
+        release.name = Fixed(call);
+        release.count = r.count;
+        release.after = Fixed(call);
+        release.check_lines = true;
+        release.check_live = true;
+        release.live = std::string(r.name) == "factory object" ? oru::result::Ok : oru::result::False;
+        release.live_before_holdings = true;
+        release.check_holdings = true;
+        release.holdings = r.objects < 0 ? Holdings{} : WithServiceFactory(r.objects);
+        steps.push_back(release);
+    }
+}
+
+}  // namespace
+
+std::vector<RoadStep> RoadSteps(const GoldenLines& golden) {
+    std::vector<RoadStep> steps;
+    AddEntrySteps(steps);
+    AddEntryMisuseSteps(steps);
+    AddServiceFactorySteps(steps, golden);
+    AddServiceSteps(steps, golden);
+    AddHttpSteps(steps, golden);
+    AddMailSteps(steps, golden);
+    AddDkimStep(steps);
+    AddReleaseSteps(steps);
+    return steps;
+}
+
+}  // namespace host
+}  // namespace heurap
