@@ -166,6 +166,7 @@ void RoadDriver::RunStep(const RoadStep& step) {
 }
 
 void RoadDriver::ExpectResult(const RoadStep& step, const std::string& name, int got) {
+    if (step.whole_module && m_settings.shared_module) return;
     if (step.rule == ResultRule::Always) {
         // Compared in every check mode, faults or not.
         Expect(got == step.result, name + " returned " + ResultText(got) + ", expected " + ResultText(step.result));

@@ -137,6 +137,7 @@ void AddEntrySteps(std::vector<RoadStep>& steps) {
     first.run = [](RoadState& s) { return s.loader.CanUnloadModule()(); };
     first.result = oru::result::Ok;
     first.rule = ResultRule::Always;
+    first.whole_module = true;
     first.name = Fixed("oruCanUnloadModule() before any object");
     steps.push_back(first);
 

@@ -1,5 +1,5 @@
-// A host that loads the module, runs one road, releases everything and
-// unloads it, a thousand times over (400 times under the sanitizers): the
+// A host that loads the module, runs one road on the road driver, releases
+// everything and unloads it, a thousand times over (400 times under the sanitizers): the
 // process's open descriptors stay where they were after the first cycle and
 // its process-heap use where it was once the loader settled. Under the
 // sanitizers the heap is theirs and their leak checking judges instead.
@@ -10,10 +10,11 @@
 
 #include <cstddef>
 
-#include "heurap_host/host.h"
-#include "heurap_host/module_loader.h"
-#include "tests/road/road.h"
-#include "tests/road/road_check.h"
+#include <string>
+
+#include "heurap_host/road_driver.h"
+#include "tests/road/road_recording.h"
+#include "tests/road/sample_road.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define ROAD_UNDER_SANITIZER 1
@@ -35,32 +36,15 @@ std::size_t OpenDescriptors() {
 // Bytes in use on the process heap.
 std::size_t HeapInUse() { return mallinfo2().uordblks; }
 
-// One load, road, release, unload with a host of its own (the host's records
-// would otherwise grow with every cycle); false (with a test failure) when a
-// step does not do what it must or leaves a reference behind.
-bool Cycle() {
-    heurap::host::Host host;
-    host.tracer.SetRecording(false);
-    heurap::host::ModuleLoader loader;
-    if (!loader.Load(HEURAP_MODULE_PATH)) {
-        ADD_FAILURE() << loader.Error();
-        return false;
-    }
-    const road::RoadOutcome outcome = road::RunRoad(loader.GetObjectFactory(), &host.locator, &host.io);
-    if (outcome.code != 0 || !outcome.breaches.empty()) {
-        ADD_FAILURE() << "road failed at " << outcome.failed_step;
-        return false;
-    }
-    if (loader.CanUnloadModule()() != 0) {
-        ADD_FAILURE() << "module still has live objects";
-        return false;
-    }
-    if (!loader.Unload()) {
-        ADD_FAILURE() << loader.Error();
-        return false;
-    }
-    if (host.Counts() != heurap::host::HostCounts()) {
-        ADD_FAILURE() << heurap::host::Describe(host.Counts());
+// One load, road, release, unload on the driver, with a host of its own;
+// false (with a test failure) when a step does not do what it must or leaves
+// a reference behind (the driver checks the live-object answer before the
+// unload and the host's counts after it).
+bool Cycle(const std::string& page, const heurap::host::MailMessage& message) {
+    road::Recording run;
+    heurap::host::RoadDriver(road::SampleSettings(), page, message, run).Run();
+    if (run.end.status != heurap::host::RoadEnd::Status::Passed || !run.end.step.empty()) {
+        ADD_FAILURE() << run.end.text;
         return false;
     }
     return true;
@@ -74,12 +58,18 @@ TEST(LoadUnload, AThousandCyclesLeaveNothingBehind) {
     // Under the sanitizers a cycle costs ten times as much and only their leak
     // checking judges, so fewer cycles keep the suite quick.
     constexpr int kCycles = ROAD_UNDER_SANITIZER ? 400 : 1000;
-    constexpr int kLoaderWarmUp = 10;
-    ASSERT_TRUE(Cycle());
+    // The driver's own blocks of every road (its reports, its strings) fill
+    // the C library's per-thread caches of freed blocks, which the heap count
+    // sees as in use, over the first few hundred cycles; from half of the
+    // cycles on, a block the module kept per cycle would show 500 times.
+    constexpr int kLoaderWarmUp = kCycles / 2;
+    const std::string page = road::SamplePage();
+    const heurap::host::MailMessage message = road::SampleMessage();
+    ASSERT_TRUE(Cycle(page, message));
     const std::size_t descriptors = OpenDescriptors();
-    for (int i = 1; i < kLoaderWarmUp; ++i) ASSERT_TRUE(Cycle()) << "cycle " << i;
+    for (int i = 1; i < kLoaderWarmUp; ++i) ASSERT_TRUE(Cycle(page, message)) << "cycle " << i;
     const std::size_t heap = HeapInUse();
-    for (int i = kLoaderWarmUp; i < kCycles; ++i) ASSERT_TRUE(Cycle()) << "cycle " << i;
+    for (int i = kLoaderWarmUp; i < kCycles; ++i) ASSERT_TRUE(Cycle(page, message)) << "cycle " << i;
     EXPECT_EQ(OpenDescriptors(), descriptors);
     if (!ROAD_UNDER_SANITIZER) {
         EXPECT_EQ(HeapInUse(), heap);

@@ -6,8 +6,10 @@
 
 #include "heurap_host/host.h"
 #include "heurap_host/module_loader.h"
+#include "host/heapfail/process_heap_window.h"
 #include "tests/road/road.h"
-#include "tests/road/road_check.h"
+#include "tests/road/road_recording.h"
+#include "tests/road/sample_road.h"
 #include "tests/support/heapfail/failing_malloc.h"
 
 namespace {
@@ -15,74 +17,73 @@ namespace {
 using heurap::host::Describe;
 using heurap::host::Host;
 using heurap::host::HostCounts;
+using heurap::host::RoadEnd;
 
-class RoadHeapfailTest : public ::testing::Test {
-protected:
-    void SetUp() override { road::LoadModule(loader); }
+constexpr int kOutOfMemory = static_cast<int>(0x80000041u);
 
-    // Runs `operation` with the n-th process-heap allocation failing, for
-    // n = 1, 2, ... until it completes; each step must report the failure
-    // (checked by `expect`) and leave no block, reference or object behind.
-    template <class Operation, class Expect>
-    void Sweep(Operation operation, Expect expect) {
-        for (std::size_t n = 1;; ++n) {
-            SCOPED_TRACE(::testing::Message() << "process-heap allocation " << n);
-            Host host;
-            const HostCounts start = host.Counts();
-            heapfail::Arm(n);
-            const road::RoadOutcome outcome = operation(host);
-            heapfail::Disarm();
-            const bool triggered = heapfail::Triggered();
-            EXPECT_TRUE(outcome.breaches.empty()) << outcome.breaches.front();
-            expect(outcome, host.tracer.Messages(), triggered);
-            EXPECT_EQ(host.Counts(), start) << Describe(host.Counts());
-            EXPECT_EQ(loader.CanUnloadModule()(), 0);
-            if (!triggered) {
-                EXPECT_EQ(outcome.code, 0) << outcome.failed_step;
-                break;
-            }
-            ASSERT_LT(n, 500u) << "the sweep does not end";
-        }
-    }
-
+// Runs the factory's creation with the n-th process-heap allocation failing,
+// for n = 1, 2, ... until it completes; each step must report the failure
+// and leave no block, reference or object behind.
+TEST(RoadHeapfailTest, FactoryCreation) {
     heurap::host::ModuleLoader loader;
-};
-
-TEST_F(RoadHeapfailTest, FactoryCreation) {
-    Sweep(
-        [this](Host& host) {
-            road::RoadOutcome outcome;
+    road::LoadModule(loader);
+    for (std::size_t n = 1;; ++n) {
+        SCOPED_TRACE(::testing::Message() << "process-heap allocation " << n);
+        Host host;
+        const HostCounts start = host.Counts();
+        int code = 0;
+        heapfail::Arm(n);
+        {
             oru::objptr_t<IAntiPhishingServiceFactory> factory;
-            outcome.code = road::CreateFactory(loader.GetObjectFactory(), &host.locator, &factory);
-            if (outcome.code < 0) outcome.failed_step = "CreateInstance";
-            if ((outcome.code < 0) == static_cast<bool>(factory)) outcome.breaches.push_back("factory out-value");
-            return outcome;
-        },
-        [](const road::RoadOutcome& outcome, const std::vector<heurap::host::TraceMessage>& messages,
-           bool triggered) {
-            // Creation writes nothing; its failures (and a failed reset of the
-            // analysis library's logger at the release) write level-300 lines.
-            if (triggered && outcome.code == 0) {
-                for (const auto& message : messages)
-                    EXPECT_NE(message.text.find("~TracerHolder"), std::string::npos) << message.text;
-            } else {
-                EXPECT_EQ(messages.empty(), outcome.code == 0);
-            }
-            for (const auto& message : messages) EXPECT_EQ(message.level, 300u) << message.text;
-            if (outcome.code < 0) {
-                EXPECT_EQ(outcome.code, static_cast<int>(0x80000041u));
-            }
-        });
+            code = road::CreateFactory(loader.GetObjectFactory(), &host.locator, &factory);
+            EXPECT_EQ(code < 0, !factory);
+        }
+        heapfail::Disarm();
+        const bool triggered = heapfail::Triggered();
+        const auto messages = host.tracer.Messages();
+        // Creation writes nothing; its failures (and a failed reset of the
+        // analysis library's logger at the release) write level-300 lines.
+        if (triggered && code == 0) {
+            for (const auto& message : messages)
+                EXPECT_NE(message.text.find("~TracerHolder"), std::string::npos) << message.text;
+        } else {
+            EXPECT_EQ(messages.empty(), code == 0);
+        }
+        for (const auto& message : messages) EXPECT_EQ(message.level, 300u) << message.text;
+        if (code < 0) {
+            EXPECT_EQ(code, kOutOfMemory);
+        }
+        EXPECT_EQ(host.Counts(), start) << Describe(host.Counts());
+        EXPECT_EQ(loader.CanUnloadModule()(), 0);
+        if (!triggered) {
+            EXPECT_EQ(code, 0);
+            break;
+        }
+        ASSERT_LT(n, 500u) << "the sweep does not end";
+    }
 }
 
-TEST_F(RoadHeapfailTest, WholeRoad) {
-    Sweep([this](Host& host) { return road::RunRoad(loader.GetObjectFactory(), &host.locator, &host.io); },
-          [](const road::RoadOutcome& outcome, const std::vector<heurap::host::TraceMessage>& messages, bool) {
-              road::ExpectRoadLines(outcome, messages, /*allow_reset_line=*/true);
-              if (outcome.code < 0) {
-                  EXPECT_EQ(outcome.code, static_cast<int>(0x80000041u)) << outcome.failed_step;
-              }
-          });
+// The whole road on the driver, the n-th process-heap allocation inside the
+// module's calls failing: the driver's fault rules hold (every object,
+// reference and block back), a stopped road stopped with Out of memory, and
+// the lines are the road's in their order.
+TEST(RoadHeapfailTest, WholeRoad) {
+    heapfail::ProcessHeapWindow window;
+    heurap::host::RoadSettings settings = road::SampleSettings();
+    settings.window = &window;
+    for (std::size_t n = 1;; ++n) {
+        SCOPED_TRACE(::testing::Message() << "process-heap allocation " << n);
+        settings.faults.fail_heap = n;
+        const road::Recording run = road::RunSampleRoad(settings);
+        EXPECT_EQ(run.end.status, RoadEnd::Status::Passed) << run.end.text;
+        EXPECT_TRUE(run.differences.empty()) << run.FirstDifference();
+        road::ExpectRoadLines(run, road::Lines::InOrder, /*allow_reset_line=*/true);
+        if (!run.end.step.empty()) {
+            EXPECT_EQ(run.end.result, kOutOfMemory) << run.end.step;
+        }
+        if (!run.end.fault_reached) break;
+        ASSERT_LT(n, 500u) << "the sweep does not end";
+    }
 }
 
 }  // namespace

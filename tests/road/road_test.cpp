@@ -1,18 +1,20 @@
-// The whole road through the shared library, as a host loads it: the
-// references the module holds on the host, the lines it writes, and what it
-// does when the host allocator runs dry.
+// The whole road through the shared library, as a host loads it, on the host
+// library's road driver: the references the module holds on the host, the
+// lines it writes, and what it does when the host allocator runs dry.
 #include <gtest/gtest.h>
 
 #include "heurap_host/host.h"
 #include "heurap_host/module_loader.h"
 #include "tests/road/road.h"
-#include "tests/road/road_check.h"
+#include "tests/road/road_recording.h"
+#include "tests/road/sample_road.h"
 
 namespace {
 
 using heurap::host::Describe;
 using heurap::host::Host;
 using heurap::host::HostCounts;
+using heurap::host::RoadEnd;
 
 class RoadTest : public ::testing::Test {
 protected:
@@ -46,83 +48,81 @@ TEST_F(RoadTest, OneFactoryHoldsTheReferencesItsPiecesNeed) {
     EXPECT_EQ(loader.CanUnloadModule()(), 0);
 }
 
+// The driver compares every step's result, lines, sizes, counts and
+// references and the live-object answer, and after the unload the IIO
+// objects' calls and the host's counts.
 TEST_F(RoadTest, WholeRoadWritesItsLinesAndGivesEverythingBack) {
-    Host host;
-    const HostCounts start = host.Counts();
-    const road::RoadOutcome outcome = road::RunRoad(loader.GetObjectFactory(), &host.locator, &host.io);
-    EXPECT_EQ(outcome.code, 0) << outcome.failed_step;
-    EXPECT_TRUE(outcome.breaches.empty()) << outcome.breaches.front();
-    road::ExpectRoadLines(outcome, host.tracer.Messages());
-    EXPECT_TRUE(host.tracer.Faults().empty());
-    EXPECT_EQ(host.io.Calls(), 0u);
-    EXPECT_EQ(host.Counts(), start) << Describe(host.Counts());
-    EXPECT_EQ(loader.CanUnloadModule()(), 0);
+    const road::Recording run = road::RunSampleRoad(road::SampleSettings());
+    EXPECT_EQ(run.end.status, RoadEnd::Status::Passed) << run.FirstDifference();
+    EXPECT_EQ(run.end.step, "");
+    EXPECT_TRUE(run.differences.empty()) << run.FirstDifference();
+    road::ExpectRoadLines(run, road::Lines::Prefix);
 }
 
 // With the host's highest level at 700 the session lines are missing and
 // every result is still 0.
 TEST_F(RoadTest, HostAtInfoLevelHidesTheSessionLines) {
-    Host host(700);
-    const road::RoadOutcome outcome = road::RunRoad(loader.GetObjectFactory(), &host.locator, &host.io);
-    EXPECT_EQ(outcome.code, 0) << outcome.failed_step;
-    EXPECT_TRUE(outcome.breaches.empty()) << outcome.breaches.front();
-    const auto messages = host.tracer.Messages();
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].level, 700u);
-    EXPECT_EQ(messages[1].level, 600u);
-    EXPECT_EQ(host.Counts(), HostCounts()) << Describe(host.Counts());
+    heurap::host::RoadSettings settings = road::SampleSettings();
+    settings.level = 700;
+    const road::Recording run = road::RunSampleRoad(settings);
+    EXPECT_EQ(run.end.status, RoadEnd::Status::Passed) << run.FirstDifference();
+    EXPECT_EQ(run.end.step, "");
+    ASSERT_EQ(run.messages.size(), 2u);
+    EXPECT_EQ(run.messages[0].level, 700u);
+    EXPECT_EQ(run.messages[1].level, 600u);
 }
 
-// Fails the 1st, 2nd, ... host allocation of `operation` (and every later
-// one) until it completes; at each step the failure is reported with its
-// lines (checked by `expect_lines`) and nothing stays behind.
-template <class Operation, class LineCheck>
-void SweepHostAllocator(heurap::host::ModuleLoader& loader, Operation operation, LineCheck expect_lines) {
+// Fails the 1st, 2nd, ... host allocation of the factory's creation (and
+// every later one) until it completes; each failure is Out of memory with
+// level-300 lines only, leaves no factory, and nothing stays behind.
+TEST_F(RoadTest, HostAllocationFailuresDuringFactoryCreation) {
     for (std::size_t n = 1;; ++n) {
         SCOPED_TRACE(::testing::Message() << "host allocation " << n);
         Host host;
         const HostCounts start = host.Counts();
         host.allocator.FailFrom(n);
-        const road::RoadOutcome outcome = operation(host);
+        int code = 0;
+        {
+            oru::objptr_t<IAntiPhishingServiceFactory> factory;
+            code = road::CreateFactory(loader.GetObjectFactory(), &host.locator, &factory);
+            EXPECT_EQ(code < 0, !factory);
+        }
         host.allocator.FailFrom(0);
-        const bool failed = host.allocator.FailedAllocations() != 0;
-        EXPECT_TRUE(outcome.breaches.empty()) << outcome.breaches.front();
-        expect_lines(outcome, host.tracer.Messages());
+        const auto messages = host.tracer.Messages();
+        // Creating a factory writes nothing; a failure writes level-300 lines only.
+        EXPECT_EQ(messages.empty(), code == 0);
+        for (const auto& message : messages) EXPECT_EQ(message.level, 300u) << message.text;
         EXPECT_EQ(host.Counts(), start) << Describe(host.Counts());
         EXPECT_EQ(loader.CanUnloadModule()(), 0);
-        if (!failed) {
-            EXPECT_EQ(outcome.code, 0) << outcome.failed_step;
+        if (host.allocator.FailedAllocations() == 0) {
+            EXPECT_EQ(code, 0);
             break;
         }
-        EXPECT_EQ(outcome.code, static_cast<int>(0x80000041u)) << outcome.failed_step;
+        EXPECT_EQ(code, static_cast<int>(0x80000041u));
         ASSERT_LT(n, 100u) << "the sweep does not end";
     }
 }
 
-TEST_F(RoadTest, HostAllocationFailuresDuringFactoryCreation) {
-    SweepHostAllocator(
-        loader,
-        [this](Host& host) {
-            road::RoadOutcome outcome;
-            oru::objptr_t<IAntiPhishingServiceFactory> factory;
-            outcome.code = road::CreateFactory(loader.GetObjectFactory(), &host.locator, &factory);
-            if (outcome.code < 0) outcome.failed_step = "CreateInstance";
-            if ((outcome.code < 0) == static_cast<bool>(factory)) outcome.breaches.push_back("factory out-value");
-            return outcome;
-        },
-        [](const road::RoadOutcome& outcome, const std::vector<heurap::host::TraceMessage>& messages) {
-            // Creating a factory writes nothing; a failure writes level-300 lines only.
-            EXPECT_EQ(messages.empty(), outcome.code == 0);
-            for (const auto& message : messages) EXPECT_EQ(message.level, 300u) << message.text;
-        });
-}
-
+// Every host allocation of the road fails in turn (and every later one):
+// the road stops where it failed, with Out of memory, writes the lines up to
+// there and gives everything back (the driver's fault rules).
 TEST_F(RoadTest, HostAllocationFailuresAlongTheWholeRoad) {
-    SweepHostAllocator(
-        loader, [this](Host& host) { return road::RunRoad(loader.GetObjectFactory(), &host.locator, &host.io); },
-        [](const road::RoadOutcome& outcome, const std::vector<heurap::host::TraceMessage>& messages) {
-            road::ExpectRoadLines(outcome, messages);
-        });
+    for (std::size_t n = 1;; ++n) {
+        SCOPED_TRACE(::testing::Message() << "host allocation " << n);
+        heurap::host::RoadSettings settings = road::SampleSettings();
+        settings.faults.fail_allocation = n;
+        const road::Recording run = road::RunSampleRoad(settings);
+        EXPECT_EQ(run.end.status, RoadEnd::Status::Passed) << run.end.text;
+        EXPECT_TRUE(run.differences.empty()) << run.FirstDifference();
+        road::ExpectRoadLines(run, road::Lines::Prefix);
+        if (!run.end.fault_reached) {
+            EXPECT_EQ(run.end.step, "");
+            break;
+        }
+        EXPECT_NE(run.end.step, "");
+        EXPECT_EQ(run.end.result, static_cast<int>(0x80000041u)) << run.end.step;
+        ASSERT_LT(n, 100u) << "the sweep does not end";
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Many threads on the module at once (meant for the ThreadSanitizer
 // configuration, run everywhere): factories coming and going while the
-// analysis library flushes lines, whole roads on eight threads, and sessions
-// shared by all of them. Every line must arrive whole and every count must
+// analysis library flushes lines, whole roads on eight threads on the road
+// driver, and sessions shared by all of them. Every line must arrive whole and every count must
 // come back.
 #include <gtest/gtest.h>
 
@@ -15,8 +15,10 @@
 #include "heurap_host/host.h"
 #include "heurap_host/module_loader.h"
 #include "oru/interfaces/module_exports.h"
+#include "heurap_host/road_driver.h"
 #include "tests/road/road.h"
-#include "tests/road/road_check.h"
+#include "tests/road/road_recording.h"
+#include "tests/road/sample_road.h"
 #include "tests/support/live_objects.h"
 #include "trace/trace.h"
 
@@ -76,9 +78,13 @@ TEST(RoadThreads, FactoriesComeAndGoWhileTheAnalysisLibraryTraces) {
     for (const Host& host : hosts) EXPECT_EQ(host.tracer.MessageCount(), 0u);
 }
 
-// Eight threads run whole roads through the shared library on one host, and
-// at the same time call the operations of one HTTP and one mail session they
-// all share. Every message is one of the lines the module writes, none
+// Eight threads run whole roads through the shared library on the driver,
+// each road with a host of its own checked exactly (results, lines, sizes,
+// counts, references), and at the same time call the operations of one HTTP
+// and one mail session they all share. The shared sessions are made first,
+// so the trace bridge every road joins is theirs: its host, which lives
+// through all the roads, is the one whose tracer the bridge keeps. Every
+// line of the shared sessions is one of the lines the module writes, none
 // mixed with another, and the counts come back.
 TEST(RoadThreads, EightThreadsRunRoadsAndShareSessions) {
     constexpr int kThreads = 8;
@@ -105,13 +111,22 @@ TEST(RoadThreads, EightThreadsRunRoadsAndShareSessions) {
     }
     host.tracer.ClearRecords();
 
+    heurap::host::RoadSettings settings = road::SampleSettings();
+    settings.shared_module = true;  // the module's live-object answer is every thread's
+    const std::string page = road::SamplePage();
+    const heurap::host::MailMessage message = road::SampleMessage();
     std::atomic<int> failures{0};
+    std::vector<std::string> first_failure(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&] {
+        threads.emplace_back([&, t] {
             for (int i = 0; i < kRoadsEach; ++i) {
-                const road::RoadOutcome outcome = road::RunRoad(loader.GetObjectFactory(), &host.locator, &host.io);
-                if (outcome.code != 0 || !outcome.breaches.empty()) ++failures;
+                road::Recording run;
+                heurap::host::RoadDriver(settings, page, message, run).Run();
+                if (run.end.status != heurap::host::RoadEnd::Status::Passed || !run.differences.empty()) {
+                    ++failures;
+                    if (first_failure[t].empty()) first_failure[t] = run.end.text;
+                }
             }
             for (int i = 0; i < kSharedCallsEach; ++i) {
                 HeuristicVerdictInfo info{false};
@@ -127,11 +142,13 @@ TEST(RoadThreads, EightThreadsRunRoadsAndShareSessions) {
     mail.reset();
 
     EXPECT_EQ(failures.load(), 0);
-    std::set<std::string> allowed;
-    for (const std::string& line : road::RoadLines()) allowed.insert(road::kPrefix + line);
+    for (const std::string& failure : first_failure) EXPECT_EQ(failure, "");
+    const heurap::host::GoldenLines& golden = heurap::host::ModuleGoldenLines();
+    const std::set<std::string> allowed = {golden.SessionLine(golden.http_tag, "AppendHtml").text,
+                                           golden.SessionLine(golden.http_tag, "GetHeuristicVerdictInfo").text,
+                                           golden.SessionLine(golden.mail_tag, "AddUrl").text};
     const auto messages = host.tracer.Messages();
-    EXPECT_EQ(messages.size(), static_cast<std::size_t>(kThreads) *
-                                   (kRoadsEach * road::RoadLines().size() + kSharedCallsEach * 3));
+    EXPECT_EQ(messages.size(), static_cast<std::size_t>(kThreads) * kSharedCallsEach * 3);
     std::size_t wrong = 0;
     for (const auto& message : messages)
         if (!allowed.count(message.text) && ++wrong <= 3) ADD_FAILURE() << "mixed line: " << message.text;

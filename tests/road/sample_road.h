@@ -1,13 +1,18 @@
 // The road driver's settings for the module under test and the shipped
-// samples, and the samples' bytes, for the tests that run the shared driver.
+// samples, the samples' bytes, and a recorded road on them, for the tests
+// that run the shared driver.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "heurap_host/mail_message.h"
+#include "heurap_host/module_loader.h"
 #include "heurap_host/road_driver.h"
+#include "tests/road/road_recording.h"
 
 namespace road {
 
@@ -32,6 +37,18 @@ inline std::string SamplePage() { return ReadFile(SampleSettings().page_path); }
 
 inline heurap::host::MailMessage SampleMessage() {
     return heurap::host::ParseMailMessage(ReadFile(SampleSettings().message_path));
+}
+
+// Runs the road with `settings` on the samples and records it.
+inline Recording RunSampleRoad(const heurap::host::RoadSettings& settings) {
+    Recording run;
+    heurap::host::RoadDriver(settings, SamplePage(), SampleMessage(), run).Run();
+    return run;
+}
+
+// Loads the module under test, failing the test when it cannot.
+inline void LoadModule(heurap::host::ModuleLoader& loader) {
+    ASSERT_TRUE(loader.Load(HEURAP_MODULE_PATH)) << loader.Error();
 }
 
 }  // namespace road

@@ -129,6 +129,9 @@ struct RoadStep {
     bool out_object = false;
     // A failure stops the main road here (the outcome names the call).
     bool stops_road = false;
+    // The answer is the whole module's (its live objects): not compared when
+    // other roads share the module.
+    bool whole_module = false;
 
     // What holds after the call, under the name `after` ("after X: ...").
     Text after;
