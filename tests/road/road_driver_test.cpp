@@ -1,13 +1,18 @@
 // The shared road driver on the shared library: the road passes its checks
 // with and without the host's faults, every fault point of a sweep leaves
-// nothing behind, and a golden set with one wrong text makes it fail.
+// nothing behind, and a golden set with one wrong text makes it fail, and
+// with it the command-line host's run of the road.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "heurap_host/road_driver.h"
 #include "tests/road/road_recording.h"
+#include "tools/heurap_host/report.h"
+#include "tools/heurap_host/road_runs.h"
+#include "tools/heurap_host/run_watch.h"
 #include "tests/road/sample_road.h"
 
 namespace {
@@ -67,8 +72,39 @@ TEST_F(RoadDriverTest, TheRoadPassesEveryCheckAtEachLevel) {
     }
 }
 
+// The command-line host's run of the road in this process, as --no-fork runs
+// it (`threads` > 1: --threads), with the text report; its exit status and
+// outcome.
+struct ToolRun {
+    int status = 0;
+    heurap::tool::RunOutcome outcome;
+    std::string out;
+};
+
+ToolRun RunTool(const RoadSettings& road, unsigned threads) {
+    heurap::tool::Options options;
+    options.road = road;
+    options.threads = threads;
+    options.repeat = threads > 1 ? 2 : 1;
+    const heurap::tool::RoadInputs inputs{road::SamplePage(), road::SampleMessage()};
+    ToolRun run;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();  // a failure goes there too on a terminal
+    {
+        const std::unique_ptr<heurap::tool::Report> report = heurap::tool::MakeReport(options);
+        heurap::tool::RunWatch watch(report.get(), nullptr);
+        run.status = heurap::tool::RunRoads(options, road, inputs, watch);
+        run.outcome = watch.Outcome();
+        report->Outcome(run.outcome);
+    }
+    run.out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    return run;
+}
+
 // One wrong text in the golden set, as a slip in either the set or the
-// module would make it: the driver names the step and the line.
+// module would make it: the driver names the step and the line, and the
+// command-line host, on one road or on threads, fails with exit status 1.
 TEST_F(RoadDriverTest, AWrongGoldenLineFailsTheRoad) {
     struct Case {
         const char* what;
@@ -93,6 +129,22 @@ TEST_F(RoadDriverTest, AWrongGoldenLineFailsTheRoad) {
         EXPECT_EQ(run.end.status, RoadEnd::Status::Failed);
         EXPECT_NE(run.FirstDifference().find(c.found), std::string::npos) << run.FirstDifference();
         EXPECT_NE(run.end.text.find("check failed: "), std::string::npos) << run.end.text;
+
+        for (const unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(::testing::Message() << threads << " threads");
+            const ToolRun tool = RunTool(with, threads);
+            EXPECT_EQ(tool.status, 1);
+            EXPECT_EQ(tool.outcome.status, heurap::tool::RunOutcome::Status::Failed) << tool.outcome.text;
+            if (threads == 1) {
+                EXPECT_EQ(tool.outcome.text, run.end.text);
+                EXPECT_NE(tool.out.find(run.FirstDifference()), std::string::npos) << tool.out;
+            }
+        }
+    }
+    // The module's own set passes the tool on both paths.
+    for (const unsigned threads : {1u, 4u}) {
+        const ToolRun tool = RunTool(settings, threads);
+        EXPECT_EQ(tool.status, 0) << tool.outcome.text;
     }
     // Without the check mode nothing is compared.
     GoldenLines golden;
