@@ -7,8 +7,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "heurap_host/road_driver.h"
+#include "heurap_host/road_steps.h"
 #include "tests/road/road_recording.h"
 #include "tools/heurap_host/report.h"
 #include "tools/heurap_host/road_runs.h"
@@ -153,6 +155,30 @@ TEST_F(RoadDriverTest, AWrongGoldenLineFailsTheRoad) {
     unchecked.check = false;
     unchecked.golden = &golden;
     EXPECT_EQ(Run(unchecked).end.status, RoadEnd::Status::Passed);
+}
+
+// The table's lines are the golden road's, in order, each once; the
+// misuse steps add only the dispatcher's level-300 lines. A step that lost
+// its line, or a line given to the wrong step, shows here before any run.
+TEST(RoadSteps, TheTableWritesTheGoldenRoadInOrder) {
+    GoldenLines golden;
+    golden.mail_tag = "changed tag";  // the table takes its lines from the set it is given
+    std::vector<std::string> road;
+    std::size_t misuse = 0;
+    for (const heurap::host::RoadStep& step : heurap::host::RoadSteps(golden)) {
+        EXPECT_TRUE(step.check_lines || step.lines.empty());
+        for (const heurap::host::ExpectedLine& line : step.lines) {
+            if (line.level == 300) {
+                ++misuse;
+            } else {
+                road.push_back(line.text);
+            }
+        }
+    }
+    std::vector<std::string> expected;
+    for (const heurap::host::ExpectedLine& line : golden.RoadLines()) expected.push_back(line.text);
+    EXPECT_EQ(road, expected);
+    EXPECT_EQ(misuse, 3u);
 }
 
 TEST_F(RoadDriverTest, EveryHostAllocationPointLeavesNothingBehind) {
