@@ -5,7 +5,7 @@
 namespace heurap {
 namespace host {
 
-std::string ExpectedLine::Describe() const { return "\"" + VisibleBytes(text) + "\""; }
+std::string ExpectedLine::Describe() const { return QuotedBytes(text); }
 
 std::vector<ExpectedLine> GoldenLines::RoadLines() const {
     std::vector<ExpectedLine> lines = {CreatingService(), ServiceCreated()};

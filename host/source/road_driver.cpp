@@ -4,22 +4,17 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
-#include <new>
 #include <utility>
 
 #include "heurap_host/result_text.h"
 #include "heurap_host/visible_bytes.h"
 #include "oru/result_codes.h"
-#include "oru/types/range.h"
 #include "road_recorder.h"
 
 namespace heurap {
 namespace host {
 namespace {
-
-std::string Quoted(const std::string& text) { return "\"" + VisibleBytes(text) + "\""; }
 
 // "534, 1046".
 std::string Joined(const std::vector<unsigned>& numbers) {
@@ -103,23 +98,21 @@ void RoadDriver::Stopped(const char* call, int result) {
 
 void RoadDriver::Expect(bool ok, const std::string& reason) { m_state.Expect(ok, reason); }
 
-void RoadDriver::Fatal(const std::string& reason) {
-    m_report->Fail(reason, true);
-}
+void RoadDriver::Fatal(const std::string& reason) { m_report->Fail(reason, true); }
 
 RoadEnd RoadDriver::Run() {
     m_report->Step("host");
     m_report->Line("module " + m_settings.module_path);
-    m_report->Line("host trace level " + std::to_string(m_settings.level) +
-                   " (lines of a higher level are declined)");
+    m_report->Line("host trace level " + std::to_string(m_settings.level) + " (lines of a higher level are declined)");
     m_report->Line("page " + m_settings.page_path + ", " + std::to_string(m_state.page.size()) + " bytes");
-    m_report->Line("message " + m_settings.message_path + ": subject " + Quoted(m_state.message.subject) + ", origin " +
-                   Quoted(m_state.message.origin) + ", url " + Quoted(m_state.message.url) + ", text " +
-                   (m_state.message.text.present ? std::to_string(m_state.message.text.body.size()) + " bytes" : "none") +
-                   ", image " + (m_state.message.image.present ? m_state.message.image.content_type : "none") + ", attachment " +
-                   (m_state.message.attachment.present ? Quoted(m_state.message.attachment.name) + " " +
-                                                       m_state.message.attachment.content_type
-                                                 : "none"));
+    m_report->Line(
+        "message " + m_settings.message_path + ": subject " + QuotedBytes(m_state.message.subject) + ", origin " +
+        QuotedBytes(m_state.message.origin) + ", url " + QuotedBytes(m_state.message.url) + ", text " +
+        (m_state.message.text.present ? std::to_string(m_state.message.text.body.size()) + " bytes" : "none") +
+        ", image " + (m_state.message.image.present ? m_state.message.image.content_type : "none") + ", attachment " +
+        (m_state.message.attachment.present
+             ? QuotedBytes(m_state.message.attachment.name) + " " + m_state.message.attachment.content_type
+             : "none"));
     if (m_settings.check) {
         m_report->Line(m_settings.faults.Any() ? "check mode: what must hold under faults"
                                                : "check mode: every result, line, size, count and reference");
@@ -194,8 +187,8 @@ RoadEnd RoadDriver::Finish() {
         end.status = RoadEnd::Status::Failed;
         end.step = m_stopped_at;
         end.result = m_stopped_result;
-        end.text = "road stopped at " + m_stopped_at + ": " + ResultText(m_stopped_result) +
-                   " without an injected fault";
+        end.text =
+            "road stopped at " + m_stopped_at + ": " + ResultText(m_stopped_result) + " without an injected fault";
     } else if (!m_stopped_at.empty()) {
         end.step = m_stopped_at;
         end.result = m_stopped_result;
@@ -275,8 +268,10 @@ void RoadDriver::ExpectTrace(const std::string& call, const std::vector<Expected
     if (!Exact()) {
         for (const auto& message : trace.messages) {
             bool known = message.level == oru::ITracer::Error;
-            for (const ExpectedLine& line : expected) known = known || (line.level == message.level && line.Matches(message.text));
-            Expect(known, call + ": unexpected line [" + std::to_string(message.level) + "] " + Quoted(message.text));
+            for (const ExpectedLine& line : expected)
+                known = known || (line.level == message.level && line.Matches(message.text));
+            Expect(known,
+                   call + ": unexpected line [" + std::to_string(message.level) + "] " + QuotedBytes(message.text));
         }
         return;
     }
@@ -288,8 +283,7 @@ void RoadDriver::ExpectTrace(const std::string& call, const std::vector<Expected
     std::vector<unsigned> levels;
     for (const ExpectedLine& line : expected) levels.push_back(line.level);
     Expect(trace.prepare_levels == levels, call + ": the host tracer got new messages (PrepareMsg) at levels [" +
-                                               Joined(trace.prepare_levels) + "], expected [" + Joined(levels) +
-                                               "]");
+                                               Joined(trace.prepare_levels) + "], expected [" + Joined(levels) + "]");
     Expect(trace.prepare_sizes == std::vector<unsigned>(levels.size(), m_golden.RequestedSize()),
            call + ": the host tracer got new messages (PrepareMsg) of sizes [" + Joined(trace.prepare_sizes) +
                "], expected " + std::to_string(m_golden.RequestedSize()) + " each");
@@ -300,11 +294,12 @@ void RoadDriver::ExpectTrace(const std::string& call, const std::vector<Expected
         }
         const auto& message = trace.messages[i];
         if (i >= shown.size()) {
-            Expect(false, call + ": unexpected line [" + std::to_string(message.level) + "] " + Quoted(message.text));
+            Expect(false,
+                   call + ": unexpected line [" + std::to_string(message.level) + "] " + QuotedBytes(message.text));
             break;
         }
         Expect(message.level == shown[i].level && shown[i].Matches(message.text),
-               call + ": line [" + std::to_string(message.level) + "] " + Quoted(message.text) + ", expected [" +
+               call + ": line [" + std::to_string(message.level) + "] " + QuotedBytes(message.text) + ", expected [" +
                    std::to_string(shown[i].level) + "] " + shown[i].Describe());
         Expect(message.sizes == std::vector<unsigned>{m_golden.RequestedSize()},
                call + ": the line's buffer requests were " +
@@ -379,8 +374,7 @@ void RoadDriver::Unload() {
         }
     }
     if (now != m_start) {
-        Fatal("after every release the host has " + Describe(now) + ", expected " +
-              Describe(m_start));
+        Fatal("after every release the host has " + Describe(now) + ", expected " + Describe(m_start));
     }
     if (answer != oru::result::Ok && !m_settings.shared_module) {
         Fatal("after every release oruCanUnloadModule() returned " + ResultText(answer) +

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "heurap_host/result_text.h"
+#include "heurap_host/road_driver.h"
 #include "heurap_host/visible_bytes.h"
 #include "oru/result_codes.h"
 #include "oru/types/range.h"
-#include "heurap_host/road_driver.h"
 #include "road_recorder.h"
 
 namespace heurap {
@@ -24,8 +24,6 @@ template <class T>
 T* Stale() {
     return reinterpret_cast<T*>(g_stale_storage);
 }
-
-std::string Quoted(const std::string& text) { return "\"" + VisibleBytes(text) + "\""; }
 
 const char* OrNull(const std::string& text, bool present = true) {
     return present && !text.empty() ? text.c_str() : nullptr;
@@ -178,7 +176,8 @@ void AddEntrySteps(std::vector<RoadStep>& steps) {
         s.Expect(result < 0 || s.out == s.factory, "factory->QueryInterface(IObjectFactory) gave another object");
         if (result < 0 || s.out == nullptr) return;
         void* const queried = s.out;
-        const int count = s.Enter("Release", [queried] { return static_cast<oru::IObjectFactory*>(queried)->Release(); });
+        const int count =
+            s.Enter("Release", [queried] { return static_cast<oru::IObjectFactory*>(queried)->Release(); });
         s.Line("Release() of the queried pointer -> count " + std::to_string(count));
         s.Expect(!s.Exact() || count == 1,
                  "the factory object's count after query and release is " + std::to_string(count) + ", expected 1");
@@ -207,7 +206,6 @@ void AddEntrySteps(std::vector<RoadStep>& steps) {
     other.check_lines = true;
     steps.push_back(other);
 }
-
 
 void AddEntryMisuseSteps(std::vector<RoadStep>& steps) {
     const RoadStep::Guard misuse = [](const RoadState& s) { return s.factory != nullptr && s.settings.misuse; };
@@ -283,8 +281,8 @@ void AddEntryMisuseSteps(std::vector<RoadStep>& steps) {
 }
 
 void AddServiceFactorySteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
-    const std::string create = "factory->CreateInstance(locator, " + InterfaceName(IAntiPhishingServiceFactory::IID) +
-                               ", &object)";
+    const std::string create =
+        "factory->CreateInstance(locator, " + InterfaceName(IAntiPhishingServiceFactory::IID) + ", &object)";
     RoadStep factory;
     factory.title = Fixed(create);
     factory.when = [](const RoadState& s) { return s.factory != nullptr; };
@@ -472,7 +470,7 @@ void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
 void AddHttpSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     RoadStep create;
     const RoadStep::Text call = [](const RoadState& s) {
-        return "http->CreateSession(options, " + Quoted("file://" + s.settings.page_path) + ", params, &session)";
+        return "http->CreateSession(options, " + QuotedBytes("file://" + s.settings.page_path) + ", params, &session)";
     };
     create.title = call;
     create.when = [](const RoadState& s) { return s.http_factory != nullptr; };
@@ -501,9 +499,7 @@ void AddHttpSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     RoadStep append;
     append.title = Fixed("http session: the page, then a verdict");
     append.when = [](const RoadState& s) { return s.http_session != nullptr; };
-    append.label = [](const RoadState& s) {
-        return "AppendHtml(" + std::to_string(s.page.size()) + " bytes of HTML)";
-    };
+    append.label = [](const RoadState& s) { return "AppendHtml(" + std::to_string(s.page.size()) + " bytes of HTML)"; };
     append.run = [](RoadState& s) {
         const auto* begin = reinterpret_cast<const unsigned char*>(s.page.data());
         return s.http_session->AppendHtml(oru::types::range_t<const unsigned char*>{begin, begin + s.page.size()});
@@ -562,8 +558,8 @@ void AddMailSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     RoadStep attachment;
     attachment.label = [](const RoadState& s) {
         const MailPart& a = s.message.attachment;
-        return "AddAttachment(" + (a.present ? Quoted(a.name) : "null") + ", " +
-               (a.present ? Quoted(a.content_type) : "null") + ", " + (a.present ? "io" : "null") + ")";
+        return "AddAttachment(" + (a.present ? QuotedBytes(a.name) : "null") + ", " +
+               (a.present ? QuotedBytes(a.content_type) : "null") + ", " + (a.present ? "io" : "null") + ")";
     };
     attachment.run = [](RoadState& s) {
         const MailPart& a = s.message.attachment;
@@ -574,7 +570,7 @@ void AddMailSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
 
     RoadStep url;
     url.label = [](const RoadState& s) {
-        return "AddUrl(" + (s.message.url.empty() ? std::string("null") : Quoted(s.message.url)) + ", info)";
+        return "AddUrl(" + (s.message.url.empty() ? std::string("null") : QuotedBytes(s.message.url)) + ", info)";
     };
     url.before = [](RoadState& s) { OpenWindow<UrlInfo>(s); };
     url.run = [](RoadState& s) { return s.mail_session->AddUrl(OrNull(s.message.url), Record<UrlInfo>(s)); };
@@ -583,26 +579,28 @@ void AddMailSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
 
     RoadStep origin;
     origin.label = [](const RoadState& s) {
-        return "SetObjectOrigin(" + (s.message.origin.empty() ? std::string("null") : Quoted(s.message.origin)) + ")";
+        return "SetObjectOrigin(" + (s.message.origin.empty() ? std::string("null") : QuotedBytes(s.message.origin)) +
+               ")";
     };
     origin.run = [](RoadState& s) { return s.mail_session->SetObjectOrigin(OrNull(s.message.origin)); };
     add(origin, "SetObjectOrigin");
 
     RoadStep subject;
     subject.label = [](const RoadState& s) {
-        return "SetMessageSubject(" + (s.message.subject.empty() ? std::string("null") : Quoted(s.message.subject)) +
-               ")";
+        return "SetMessageSubject(" +
+               (s.message.subject.empty() ? std::string("null") : QuotedBytes(s.message.subject)) + ")";
     };
     subject.run = [](RoadState& s) { return s.mail_session->SetMessageSubject(OrNull(s.message.subject)); };
     add(subject, "SetMessageSubject");
 
-    AddVerdictSteps(steps, golden, "mail", golden.mail_tag, [](const RoadState& s) { return s.mail_session; }, true);
+    AddVerdictSteps(
+        steps, golden, "mail", golden.mail_tag, [](const RoadState& s) { return s.mail_session; }, true);
 }
 
 void AddDkimStep(std::vector<RoadStep>& steps) {
     RoadStep dkim;
     dkim.title = [](const RoadState& s) {
-        return "service->GetDKIMIsWhiteDomain(" + Quoted(s.message.domain) + ", &white)";
+        return "service->GetDKIMIsWhiteDomain(" + QuotedBytes(s.message.domain) + ", &white)";
     };
     dkim.when = [](const RoadState& s) { return s.service != nullptr; };
     dkim.call = "GetDKIMIsWhiteDomain";
@@ -616,7 +614,7 @@ void AddDkimStep(std::vector<RoadStep>& steps) {
     };
     dkim.then = [](RoadState& s, int) {
         s.Expect(!s.white,
-                 "GetDKIMIsWhiteDomain answered that " + Quoted(s.message.domain) + " is a white domain");
+                 "GetDKIMIsWhiteDomain answered that " + QuotedBytes(s.message.domain) + " is a white domain");
     };
     dkim.result = oru::result::Ok;
     dkim.rule = ResultRule::Always;
@@ -627,43 +625,59 @@ void AddDkimStep(std::vector<RoadStep>& steps) {
     steps.push_back(dkim);
 }
 
+// An object of the road the host releases: how to find it and forget it, the
+// count its release must leave, the objects beside the service factory after
+// it (-1: the service factory is gone too), and the live-object answer then.
+struct Release {
+    const char* name;
+    std::function<oru::IObject*(const RoadState&)> held;
+    std::function<void(RoadState&)> clear;
+    int count;
+    int objects;
+    int live;  // the module's live-object answer after it
+};
+
+template <class T>
+Release Held(const char* name, T* RoadState::*object, int count, int objects, int live = oru::result::False) {
+    return {name,
+            [object](const RoadState& s) -> oru::IObject* { return s.*object; },
+            [object](RoadState& s) { s.*object = nullptr; },
+            count,
+            objects,
+            live};
+}
+
 // Every object the host holds, released in the order a host lets go: the
 // sessions, the session factories, the service, the service factory, the
 // factory object; with the count each release must leave and what the
 // module still holds after it.
 void AddReleaseSteps(std::vector<RoadStep>& steps) {
-    const struct {
-        const char* name;
-        std::function<oru::IObject*&(RoadState&)> object;
-        int count;
-        int objects;
-    } releases[] = {
-        {"mail session", [](RoadState& s) -> oru::IObject*& { return reinterpret_cast<oru::IObject*&>(s.mail_session); }, 0, 2},
-        {"http session", [](RoadState& s) -> oru::IObject*& { return reinterpret_cast<oru::IObject*&>(s.http_session); }, 0, 1},
-        {"mail session factory", [](RoadState& s) -> oru::IObject*& { return reinterpret_cast<oru::IObject*&>(s.mail_factory); }, 2, 1},
-        {"http session factory", [](RoadState& s) -> oru::IObject*& { return reinterpret_cast<oru::IObject*&>(s.http_factory); }, 1, 1},
-        {"service", [](RoadState& s) -> oru::IObject*& { return reinterpret_cast<oru::IObject*&>(s.service); }, 0, 0},
-        {"service factory", [](RoadState& s) -> oru::IObject*& { return reinterpret_cast<oru::IObject*&>(s.service_factory); }, 0, -1},
-        {"factory object", [](RoadState& s) -> oru::IObject*& { return reinterpret_cast<oru::IObject*&>(s.factory); }, 0, -1},
+    const Release releases[] = {
+        Held("mail session", &RoadState::mail_session, 0, 2),
+        Held("http session", &RoadState::http_session, 0, 1),
+        Held("mail session factory", &RoadState::mail_factory, 2, 1),
+        Held("http session factory", &RoadState::http_factory, 1, 1),
+        Held("service", &RoadState::service, 0, 0),
+        Held("service factory", &RoadState::service_factory, 0, -1),
+        Held("factory object", &RoadState::factory, 0, -1, oru::result::Ok),
     };
     for (const auto& r : releases) {
         const std::string call = std::string(r.name) + "->Release()";
         RoadStep release;
         release.title = Fixed(call);
-        release.when = [object = r.object](const RoadState& s) { return object(const_cast<RoadState&>(s)) != nullptr; };
+        release.when = [held = r.held](const RoadState& s) { return held(s) != nullptr; };
         release.call = "Release";
-        release.run = [object = r.object](RoadState& s) {
-            oru::IObject*& held = object(s);
-            oru::IObject* const released = held;
-            held = nullptr;
-            return released->Release();
+        release.run = [held = r.held, clear = r.clear](RoadState& s) {
+            oru::IObject* const object = held(s);
+            clear(s);
+            return object->Release();
         };
         release.name = Fixed(call);
         release.count = r.count;
         release.after = Fixed(call);
         release.check_lines = true;
         release.check_live = true;
-        release.live = std::string(r.name) == "factory object" ? oru::result::Ok : oru::result::False;
+        release.live = r.live;
         release.live_before_holdings = true;
         release.check_holdings = true;
         release.holdings = r.objects < 0 ? Holdings{} : WithServiceFactory(r.objects);

@@ -15,5 +15,8 @@ inline std::string VisibleBytes(const std::string& bytes) {
     return VisibleBytes(bytes.data(), bytes.size());
 }
 
+// The bytes shown so, between double quotes.
+inline std::string QuotedBytes(const std::string& bytes) { return "\"" + VisibleBytes(bytes) + "\""; }
+
 }  // namespace host
 }  // namespace heurap
