@@ -47,7 +47,10 @@ TEST(LoadDriver, AWrongGoldenLineFailsTheLoad) {
     road::Recording run;
     const heurap::host::LoadEnd end = heurap::host::RunLoad(settings, kPage, heurap::host::MailMessage(), run);
     EXPECT_EQ(end.end.status, RoadEnd::Status::Failed);
-    EXPECT_NE(end.end.text.find("heurap.fk.mailAddUrl (fake)"), std::string::npos) << end.end.text;
+    // The failure shows the line the module wrote.
+    const heurap::host::GoldenLines& module = heurap::host::ModuleGoldenLines();
+    EXPECT_NE(end.end.text.find(module.mail_tag + "AddUrl" + module.session_suffix), std::string::npos)
+        << end.end.text;
 }
 
 }  // namespace

@@ -116,8 +116,8 @@ TEST_F(RoadDriverTest, AWrongGoldenLineFailsTheRoad) {
     const Case cases[] = {
         {"service line", [](GoldenLines& g) { g.creating_service.back() = '!'; }, "CreateAntiPhishingService"},
         {"prefix", [](GoldenLines& g) { g.prefix = "anti_phishing_service "; }, "line [700]"},
-        {"http tag", [](GoldenLines& g) { g.http_tag = "heurap.fk.http:"; }, "AppendHtml"},
-        {"mail tag", [](GoldenLines& g) { g.mail_tag = "heurap.fk.mail: "; }, "AddText"},
+        {"http tag", [](GoldenLines& g) { g.http_tag.pop_back(); }, "AppendHtml"},  // without its blank
+        {"mail tag", [](GoldenLines& g) { g.mail_tag += ": "; }, "AddText"},
         {"suffix", [](GoldenLines& g) { g.session_suffix = "(fake)"; }, "AppendHtml"},
         {"buffer size", [](GoldenLines& g) { g.first_buffer_size = 511; }, "sizes"},
     };
