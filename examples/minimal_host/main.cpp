@@ -1,5 +1,5 @@
 // A minimal host for the anti-phishing module, written against the installed
-// interface headers only: it serves an allocator and a tracer through a
+// interface headers (and the host library's result text): it serves an allocator and a tracer through a
 // service locator, loads the module, creates the service factory and the
 // service, analyses one page in an HTTP session and asks for its verdicts,
 // answers the module's level query, releases everything and
@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service_factory.h"
+#include "heurap_host/result_text.h"
 #include "oru/interfaces/iallocator.h"
 #include "oru/interfaces/iio.h"
 #include "oru/interfaces/iservice_locator.h"
@@ -21,7 +22,6 @@
 #include "oru/interfaces/itracer.h"
 #include "oru/interfaces/module_exports.h"
 #include "oru/result_codes.h"
-#include "oru/result_messages.h"
 #include "oru/types/range.h"
 
 namespace {
@@ -164,9 +164,9 @@ struct Io final : oru::IIO {
     }
 };
 
-// Prints a call's result; true on success.
+// Prints a call's result as "0x80000041 (Out of memory)"; true on success.
 bool Report(const char* call, int code) {
-    std::printf("%s -> 0x%08x (%s)\n", call, static_cast<unsigned>(code), oru::ResultMessageAscii(code));
+    std::printf("%s -> %s\n", call, heurap::host::ResultText(code).c_str());
     return !oru::result::IsFailure(code);
 }
 
