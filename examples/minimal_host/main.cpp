@@ -50,16 +50,18 @@ struct Allocator final : oru::IAllocator, Counted {
     void Free(void* block) override { std::free(block); }
 };
 
-// Prints every line the module traces at or below kHighestLevel, and tells the
-// module that level through ITraceLevelQuery. Buffers come from malloc; an
+// Prints every line the module traces at or below kHighestLevel, and offers
+// that level through ITraceLevelQuery. Buffers come from malloc; an
 // enlargement reallocates, which keeps the content.
 constexpr unsigned kHighestLevel = oru::ITracer::Debug;
 
 struct Tracer;
 
-// The tracer's second interface: the module asks the tracer for it and reads
-// the highest level the host wants from it. A separate sub-object, so that
-// each interface has its own table; it shares the tracer's count.
+// The tracer's second interface, for a module that asks the host's tracer
+// for the highest level it wants (this module asks its own tagging tracer,
+// which does not pass the question on; see the integrator's guide). A
+// separate sub-object, so that each interface has its own table; it shares
+// the tracer's count.
 struct LevelQuery final : ITraceLevelQuery {
     explicit LevelQuery(Tracer& t) : tracer(t) {}
     int AddRef() override;
