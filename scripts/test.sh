@@ -76,7 +76,7 @@ man_page() {  # renders without a warning
   MANWIDTH=80 MANPAGER=cat man --warnings -l "$page" >"$log_dir/man-page.txt" 2>"$log_dir/man-page.err" &&
     [ -s "$log_dir/man-page.txt" ] && [ ! -s "$log_dir/man-page.err" ]
 }
-if step maintainer-configure cmake -S . -B "$maintainer" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+if step maintainer-configure cmake -S . -B "$maintainer" -G Ninja --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release \
         -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON &&
    step maintainer-build cmake --build "$maintainer" -j "$jobs" &&
    step install cmake --install "$maintainer" --prefix "$stage/installed" &&
