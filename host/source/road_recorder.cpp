@@ -1,0 +1,131 @@
+#include "road_recorder.h"
+
+#include <cstdio>
+
+#include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service.h"
+#include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service_factory.h"
+#include "content_filtering/services/anti_phishing/interfaces/i_http_session.h"
+#include "content_filtering/services/anti_phishing/interfaces/i_http_session_factory.h"
+#include "content_filtering/services/anti_phishing/interfaces/i_mail_session.h"
+#include "content_filtering/services/anti_phishing/interfaces/i_mail_session_factory.h"
+#include "heurap_host/result_text.h"
+#include "heurap_host/road_driver.h"
+#include "heurap_host/visible_bytes.h"
+#include "oru/interfaces/iallocator.h"
+#include "oru/interfaces/iobject.h"
+#include "oru/interfaces/iobject_factory.h"
+#include "oru/interfaces/iservice_locator.h"
+#include "oru/interfaces/itrace_level_query.h"
+#include "oru/interfaces/itracer.h"
+
+namespace heurap {
+namespace host {
+
+std::string InterfaceName(unsigned iid) {
+    struct Name {
+        unsigned iid;
+        const char* name;
+    };
+    static const Name kNames[] = {
+        {oru::IObject::IID, "IObject"},
+        {oru::IObjectFactory::IID, "IObjectFactory"},
+        {oru::IServiceLocator::IID, "IServiceLocator"},
+        {oru::ITracer::IID, "ITracer"},
+        {oru::IAllocator::IID, "IAllocator"},
+        {ITraceLevelQuery::IID, "ITraceLevelQuery"},
+        {IAntiPhishingServiceFactory::IID, "IAntiPhishingServiceFactory"},
+        {IAntiPhishingService::IID, "IAntiPhishingService"},
+        {IHttpSessionFactory::IID, "IHttpSessionFactory"},
+        {IMailSessionFactory::IID, "IMailSessionFactory"},
+        {IHttpSession::IID, "IHttpSession"},
+        {IMailSession::IID, "IMailSession"},
+    };
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "0x%08x", iid);
+    for (const Name& name : kNames) {
+        if (name.iid == iid) return std::string(digits) + " (" + name.name + ")";
+    }
+    return digits;
+}
+
+std::string HexBytes(const unsigned char* bytes, std::size_t length) {
+    std::string out;
+    char digits[4];
+    for (std::size_t i = 0; i < length; ++i) {
+        std::snprintf(digits, sizeof digits, "%02x", bytes[i]);
+        if (i != 0) out += ' ';
+        out += digits;
+    }
+    return out;
+}
+
+RoadRecorder::RoadRecorder(Host& host, RoadObserver& observer, bool verbose)
+    : m_host(host), m_observer(observer), m_verbose(verbose) {}
+
+void RoadRecorder::Call(const std::string& call) {
+    m_call = call;
+    m_observer.Call(call);
+}
+
+StepTrace RoadRecorder::TakeTrace() {
+    StepTrace step;
+    const std::vector<TraceCall> calls = m_host.tracer.Calls();
+    const std::vector<TraceMessage> messages = m_host.tracer.Messages();
+    const std::vector<std::string> faults = m_host.tracer.Faults();
+    std::size_t next_message = m_messages_seen;
+    for (std::size_t i = m_calls_seen; i < calls.size(); ++i) {
+        const TraceCall& call = calls[i];
+        if (call.kind == TraceCall::Kind::Prepare) {
+            step.prepare_levels.push_back(call.level);
+            step.prepare_sizes.push_back(call.size);
+            if (call.result != 0) {
+                Line("trace [" + std::to_string(call.level) + "] declined by the host: PrepareMsg(" +
+                     std::to_string(call.level) + ", size " + std::to_string(call.size) + ") -> " +
+                     ResultText(call.result));
+            }
+        } else if (call.kind == TraceCall::Kind::Trace && call.result == 0 && next_message < messages.size()) {
+            const TraceMessage& message = messages[next_message++];
+            m_observer.Trace(message);
+            step.messages.push_back(message);
+        }
+    }
+    for (std::size_t i = m_faults_seen; i < faults.size(); ++i) {
+        Line("host tracer fault: " + faults[i]);
+        step.faults.push_back(faults[i]);
+    }
+    m_calls_seen = calls.size();
+    m_messages_seen = messages.size();
+    m_faults_seen = faults.size();
+    step.open_messages = m_host.tracer.OpenMessages();
+
+    if (m_verbose) {
+        const std::vector<LookupRecord> lookups = m_host.locator.LookupLog();
+        for (std::size_t i = m_lookups_seen; i < lookups.size(); ++i) {
+            Line("host lookup " + std::to_string(i + 1) + ": GetInterface(" + InterfaceName(lookups[i].iid) +
+                 ") -> " + ResultText(lookups[i].result) +
+                 (lookups[i].null_pointer ? ", no pointer" : ""));
+        }
+        m_lookups_seen = lookups.size();
+        const std::size_t allocations = m_host.allocator.AllocateCalls();
+        if (allocations != m_allocations_seen) {
+            Line("host allocations: " + std::to_string(allocations - m_allocations_seen) + " (calls so far " +
+                 std::to_string(allocations) + ", failed so far " +
+                 std::to_string(m_host.allocator.FailedAllocations()) + ")");
+        }
+        m_allocations_seen = allocations;
+    }
+    return step;
+}
+
+void RoadRecorder::Fail(const std::string& reason, bool fatal) {
+    ++m_failures;
+    if (m_first_failure.empty()) {
+        m_first_failure = reason;
+        m_first_fatal = fatal;
+        m_first_failure_call = m_call;
+    }
+    m_observer.Difference(reason, fatal);
+}
+
+}  // namespace host
+}  // namespace heurap

@@ -1,0 +1,16 @@
+#include "oru/boundary/exception_processors.h"
+
+#include "oru/boundary/exception_insertion.h"
+#include "oru/trace/trace_stream.h"
+
+namespace oru::detail {
+
+void TraceExceptionProcessor::Process(const std::exception& exception) const noexcept {
+    ORU_TRACE(tracer, level) << (message ? message : "") << exception.what();
+}
+
+void TraceExceptionProcessor::Process(const Exception& exception) const noexcept {
+    ORU_TRACE(tracer, level) << (message ? message : "") << exception;
+}
+
+}  // namespace oru::detail
