@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh test || exit 1
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}  # JOBS=N limits the parallel jobs
 failures=()
 log_dir=build/logs
 mkdir -p "$log_dir"
