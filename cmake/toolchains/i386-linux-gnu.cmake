@@ -2,6 +2,8 @@
 # (g++-multilib): the stand-in for the 32-bit target. Usable with or without
 # the presets:
 #   cmake -S . -B build/i386 --toolchain cmake/toolchains/i386-linux-gnu.cmake
+# Debian ships GoogleTest for the native architecture only; with the tests on,
+# add -DHEURAP_GTEST_FROM_SOURCE=ON to compile it from /usr/src/googletest.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
