@@ -1,6 +1,5 @@
 #include "process_heap_faults.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
@@ -29,10 +28,11 @@ bool ShouldFail() noexcept {
     return fail;
 }
 
-std::atomic<long> g_live_blocks{0};
+// Per thread: libFuzzer's own threads allocate while a run is going on.
+thread_local long t_live_blocks = 0;
 
-void OnMalloc(const volatile void*, std::size_t) { g_live_blocks.fetch_add(1, std::memory_order_relaxed); }
-void OnFree(const volatile void*) { g_live_blocks.fetch_sub(1, std::memory_order_relaxed); }
+void OnMalloc(const volatile void*, std::size_t) { ++t_live_blocks; }
+void OnFree(const volatile void*) { --t_live_blocks; }
 
 const int g_hooks_installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
 
@@ -58,7 +58,7 @@ std::size_t Failures() noexcept { return t_window.failures; }
 
 long LiveBlocks() noexcept {
     (void)g_hooks_installed;
-    return g_live_blocks.load(std::memory_order_relaxed);
+    return t_live_blocks;
 }
 
 }  // namespace fuzzheap

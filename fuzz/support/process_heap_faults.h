@@ -12,9 +12,10 @@
 // library's heap is not routed here, so host allocations are never failed by
 // the window.
 //
-// LiveBlocks counts every live block of the process heap, through the
-// sanitizer's allocation hooks: equal counts before and after a run mean the
-// run left no process-heap block behind.
+// LiveBlocks counts the process-heap blocks allocated and not yet freed by
+// the calling thread, through the sanitizer's allocation hooks: equal counts
+// before and after a run on one thread mean the run left no process-heap
+// block behind.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +28,7 @@ void Disarm() noexcept;
 std::size_t Count() noexcept;
 std::size_t Failures() noexcept;
 
-// Live blocks of the whole process heap.
+// Blocks the calling thread allocated minus those it freed.
 long LiveBlocks() noexcept;
 
 class Window {
