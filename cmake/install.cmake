@@ -6,11 +6,12 @@ include(CMakePackageConfigHelpers)
 install(TARGETS heurap_fake EXPORT HeurapFakeTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS heurap_interfaces EXPORT HeurapFakeTargets)
-install(DIRECTORY oru/interfaces DESTINATION include/oru)
-install(FILES oru/result_codes.h oru/result_messages.h DESTINATION include/oru)
-install(FILES oru/types/range.h DESTINATION include/oru/types)
-install(DIRECTORY content_filtering/services/anti_phishing/interfaces
-  DESTINATION include/content_filtering/services/anti_phishing)
+# The public interface headers, each at its path from the repository root:
+# the very set the host library compiles against (heurap_interfaces).
+foreach(header IN LISTS HEURAP_PUBLIC_HEADERS)
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${header} DESTINATION include/${folder})
+endforeach()
 
 install(EXPORT HeurapFakeTargets NAMESPACE HeurapFake::
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/HeurapFake)

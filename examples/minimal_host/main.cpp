@@ -1,7 +1,8 @@
 // A minimal host for the anti-phishing module, written against the installed
 // interface headers only: it serves an allocator and a tracer through a
 // service locator, loads the module, creates the service factory and the
-// service, analyses one page in an HTTP session, releases everything and
+// service, analyses one page in an HTTP session and asks for its verdicts,
+// answers the module's level query, releases everything and
 // unloads the module once it says it may be unloaded.
 //
 // Usage: minimal_host [MODULE]   (default: the module the package installed)
@@ -16,6 +17,7 @@
 #include "oru/interfaces/iallocator.h"
 #include "oru/interfaces/iio.h"
 #include "oru/interfaces/iservice_locator.h"
+#include "oru/interfaces/itrace_level_query.h"
 #include "oru/interfaces/itracer.h"
 #include "oru/interfaces/module_exports.h"
 #include "oru/result_codes.h"
@@ -48,26 +50,54 @@ struct Allocator final : oru::IAllocator, Counted {
     void Free(void* block) override { std::free(block); }
 };
 
-// Prints every line the module traces at or below level 800. Buffers come from
-// malloc; an enlargement reallocates, which keeps the content.
+// Prints every line the module traces at or below kHighestLevel, and tells the
+// module that level through ITraceLevelQuery. Buffers come from malloc; an
+// enlargement reallocates, which keeps the content.
+constexpr unsigned kHighestLevel = oru::ITracer::Debug;
+
+struct Tracer;
+
+// The tracer's second interface: the module asks the tracer for it and reads
+// the highest level the host wants from it. A separate sub-object, so that
+// each interface has its own table; it shares the tracer's count.
+struct LevelQuery final : ITraceLevelQuery {
+    explicit LevelQuery(Tracer& t) : tracer(t) {}
+    int AddRef() override;
+    int Release() override;
+    int QueryInterface(unsigned iid, void** out) override;
+    int Reserved0() override { return oru::result::NotImplemented; }
+    int Reserved1() override { return oru::result::NotImplemented; }
+    int Reserved2() override { return oru::result::NotImplemented; }
+    int GetTraceLevel(int* level) override {
+        if (level == nullptr) return oru::result::InvalidArgument;
+        *level = static_cast<int>(kHighestLevel);
+        return oru::result::Ok;
+    }
+    Tracer& tracer;
+};
+
 struct Tracer final : oru::ITracer, Counted {
     int AddRef() override { return ++references; }
     int Release() override { return --references; }
     int QueryInterface(unsigned iid, void** out) override {
-        if (iid != oru::IObject::IID && iid != oru::ITracer::IID) {
+        if (iid == oru::IObject::IID || iid == oru::ITracer::IID) {
+            *out = static_cast<oru::ITracer*>(this);
+        } else if (iid == ITraceLevelQuery::IID) {
+            *out = static_cast<ITraceLevelQuery*>(&level_query);
+        } else {
             *out = nullptr;
             return oru::result::NoInterface;
         }
-        *out = static_cast<oru::ITracer*>(this);
         AddRef();
         return oru::result::Ok;
     }
     int PrepareMsg(unsigned level, char** buffer, unsigned size) override {
-        if (*buffer == nullptr && level > oru::ITracer::Debug) return oru::result::False;
+        if (*buffer == nullptr && level > kHighestLevel) return oru::result::False;
         if (*buffer != nullptr && level != oru::ITracer::BufferEnlarge) return oru::result::InvalidArgument;
         void* block = std::realloc(*buffer, size == 0 ? 1 : size);
         if (block == nullptr) return oru::result::OutOfMemory;  // the old buffer stays valid
         *buffer = static_cast<char*>(block);
+        // The level comes with PrepareMsg only; TraceMsg needs it to print.
         if (level != oru::ITracer::BufferEnlarge) current_level = level;
         return oru::result::Ok;
     }
@@ -86,7 +116,12 @@ struct Tracer final : oru::ITracer, Counted {
         return oru::result::Ok;
     }
     unsigned current_level = 0;  // this host traces from one thread only
+    LevelQuery level_query{*this};
 };
+
+int LevelQuery::AddRef() { return tracer.AddRef(); }
+int LevelQuery::Release() { return tracer.Release(); }
+int LevelQuery::QueryInterface(unsigned iid, void** out) { return tracer.QueryInterface(iid, out); }
 
 // Hands out the allocator and the tracer.
 struct ServiceLocator final : oru::IServiceLocator, Counted {
@@ -181,6 +216,19 @@ int main(int argc, char** argv) {
             const auto* begin = reinterpret_cast<const unsigned char*>(kPage);
             ok = Report("AppendHtml", session->AppendHtml(oru::types::range_t<const unsigned char*>{
                                           begin, begin + std::strlen(kPage)}));
+        }
+        if (ok) {
+            Verdict verdict{};
+            ok = Report("GetVerdict", session->GetVerdict(verdict));
+        }
+        if (ok) {
+            HeuristicVerdictInfo info{};
+            ok = Report("GetHeuristicVerdictInfo", session->GetHeuristicVerdictInfo(info));
+            // The one value a stub session gives its caller: the leading flag.
+            if (ok && !info.flag) {
+                std::fprintf(stderr, "minimal_host: GetHeuristicVerdictInfo left the flag false\n");
+                ok = false;
+            }
         }
         // Every pointer the module handed out carries one reference.
         if (session != nullptr) session->Release();
