@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the command-line host's mail reader: it must never
 // crash, and what it hands out must be consistent with the message it read
-// (a part's body is bytes of the message, the domain is part of the origin (in lower case),
-// the URL is part of the text, media types are lower case).
+// (a part's body is bytes of the message, the domain is part of the origin
+// in lower case, the URL is part of the text and ends where the text's URL
+// ends, media types are lower case).
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(message.text.body.find(message.url) != std::string::npos, "a URL that is not in the text");
         Check(message.url.compare(0, 7, "http://") == 0 || message.url.compare(0, 8, "https://") == 0,
               "a URL of another scheme");
+        for (unsigned char c : message.url)
+            Check(!std::isspace(c) && c != '<' && c != '>' && c != '"', "a URL running past its end");
     }
     return 0;
 }
