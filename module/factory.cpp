@@ -4,13 +4,13 @@
 
 #include "content_filtering/services/anti_phishing/heuristic/source/anti_phishing_factory.h"
 #include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service_factory.h"
-#include "module/factory.h"
 #include "oru/interfaces/module_exports.h"
+#include "oru/object/factory_object.h"
 #include "oru/object/object_module.h"
 #include "oru/result_codes.h"
 
-// A new factory object for AntiPhishingFactoryClassId on every call; any other
-// class id (0xbad1bad1 included) is answered 0x80000043 with *factory null.
+// A new factory object for AntiPhishingFactoryClassId on every call; every
+// other class id is answered 0x80000043 with *factory null.
 // A null `factory` returns 0x80000046 and writes nothing.
 extern "C" __attribute__((visibility("default"))) int oruGetObjectFactory(oru::IServiceLocator* locator,
                                                                           unsigned class_id,

@@ -3,8 +3,7 @@
 // platform group; bits 0 to 15 number a code within its group.
 #pragma once
 
-namespace oru {
-namespace result {
+namespace oru::result {
 
 constexpr int Code(unsigned bits) { return static_cast<int>(bits); }
 
@@ -27,5 +26,4 @@ constexpr unsigned PlatformGroup = 1;
 constexpr bool IsFailure(int code) { return code < 0; }
 constexpr unsigned Group(int code) { return (static_cast<unsigned>(code) >> 16) & 0x7FFFu; }
 
-}  // namespace result
-}  // namespace oru
+}  // namespace oru::result

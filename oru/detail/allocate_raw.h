@@ -8,8 +8,7 @@
 
 #include "oru/interfaces/iallocator.h"
 
-namespace oru {
-namespace detail {
+namespace oru::detail {
 
 // Returns `size` bytes from `allocator->Allocate`, or from malloc when
 // `allocator` is null. Throws std::bad_alloc when the source gives null.
@@ -27,5 +26,4 @@ inline void deallocate_raw(IAllocator* allocator, void* block) noexcept {
         std::free(block);
 }
 
-}  // namespace detail
-}  // namespace oru
+}  // namespace oru::detail

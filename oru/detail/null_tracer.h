@@ -6,8 +6,7 @@
 #include "oru/interfaces/itracer.h"
 #include "oru/result_codes.h"
 
-namespace oru {
-namespace detail {
+namespace oru::detail {
 
 class NullTracer : public ITracer {
 public:
@@ -29,5 +28,4 @@ public:
     int TraceMsg(char*, unsigned) override { return result::NotSupported; }
 };
 
-}  // namespace detail
-}  // namespace oru
+}  // namespace oru::detail

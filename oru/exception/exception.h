@@ -3,12 +3,15 @@
 // An oru::Exception records where it was thrown (a static source path and a
 // line), carries a UTF-16 description and may own one nested exception, which
 // may own another, and so on. Every concrete class derives from it through
-// oru::ExceptionBase<Derived, Base> (exception_base.h), which gives it Throw()
-// (rethrow as the most-derived type) and Clone() (a heap copy as that type).
+// oru::ExceptionBase<Derived, Base> (below), which gives it Throw() (rethrow
+// as the most-derived type) and Clone() (a heap copy as that type).
 //
-// Interface boundaries turn a caught exception into a result code and a trace
-// line (manage_exception.h); the line shows DisplayText() of the exception and
-// of each nested one.
+// The concrete classes come in three families: the contract violations
+// (contract_exceptions.h), the failures without a code (failure_exceptions.h)
+// and those carrying a result code (result_code_exceptions.h). Interface
+// boundaries turn a caught exception into a result code and a trace line
+// (oru/boundary/manage_exception.h); the line shows DisplayText() of the
+// exception and of each nested one.
 #pragma once
 
 #include <exception>
@@ -73,6 +76,29 @@ private:
     unsigned m_reserved;
     types::string16_t m_description;
     Exception* m_nested;
+};
+
+// The layer between every concrete framework exception and its base class:
+//
+//   class CheckFailedException : public ExceptionBase<CheckFailedException, Exception> { ... };
+//
+// It gives Derived the Throw() and Clone() of oru::Exception, both made as
+// Derived, so that code holding an oru::Exception& rethrows or copies the
+// most-derived object with all its fields. It inherits Base's constructors and
+// adds no state, and it overrides neither what() nor Text(): the concrete
+// class does.
+template <class Derived, class Base>
+class ExceptionBase : public Base {
+public:
+    using Base::Base;
+
+    // Throws a copy of this object as Derived; std::bad_alloc when the copy
+    // fails.
+    [[noreturn]] void Throw() const override { throw Derived(static_cast<const Derived&>(*this)); }
+
+    // Returns a new Derived copied from this object; the caller owns it.
+    // Throws std::bad_alloc.
+    Exception* Clone() const override { return new Derived(static_cast<const Derived&>(*this)); }
 };
 
 }  // namespace oru

@@ -7,11 +7,11 @@
 
 #include <new>
 
+#include "oru/boundary/construction_failure.h"
 #include "oru/detail/allocate_raw.h"
 #include "oru/interfaces/iallocator.h"
 #include "oru/interfaces/iobject_factory.h"
 #include "oru/interfaces/iservice_locator.h"
-#include "oru/object/construction_failure.h"
 #include "oru/object/object.h"
 #include "oru/object/objptr.h"
 #include "oru/object/service_strategy.h"
@@ -59,6 +59,12 @@ public:
                 throw;
             }
         } catch (...) {
+            // When T's constructor made a wrapper that failed (the module's
+            // factory wraps the tracer and the locator), the wrapper has
+            // already converted its own cause, written one line and thrown
+            // oru::SystemException with that code. That exception is
+            // converted again here, so one failure gives two level-300
+            // lines: the cause, then the SystemException carrying its code.
             code = detail::ConstructionFailure(locator);
         }
         if (code == result::Ok && !object->m_pAllocator) {

@@ -5,8 +5,8 @@
 
 #include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service_factory.h"
 #include "heurap_host/host.h"
-#include "module/factory.h"
 #include "oru/interfaces/module_exports.h"
+#include "oru/object/factory_object.h"
 #include "oru/object/objptr.h"
 #include "oru/result_codes.h"
 

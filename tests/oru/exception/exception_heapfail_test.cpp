@@ -5,9 +5,10 @@
 #include <set>
 #include <string>
 
-#include "oru/exception/get_interface_exception.h"
-#include "oru/exception/manage_exception.h"
-#include "oru/exception/runtime_error.h"
+#include "heurap_host/tracer.h"
+#include "oru/boundary/manage_exception.h"
+#include "oru/exception/failure_exceptions.h"
+#include "oru/exception/result_code_exceptions.h"
 #include "oru/interfaces/itracer.h"
 #include "tests/oru/exception/exception_test_support.h"
 #include "tests/support/heapfail/failing_malloc.h"
@@ -20,34 +21,6 @@ using oru::types::string16_t;
 constexpr const char* kLongPath = "content_filtering/services/anti_phishing/heuristic/source/anti_phishing_service_factory_impl";
 constexpr const char* kMessage = "Exception during object construction: ";
 constexpr const char* kReplacement = "<Exception display text conversion error>";
-
-// A tracer with one static buffer: it allocates nothing, so only the code
-// under test meets the failing heap.
-class StaticTracer final : public oru::ITracer {
-public:
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    int QueryInterface(unsigned, void**) override { return static_cast<int>(0x80000001u); }
-    int PrepareMsg(unsigned, char** buffer, unsigned size) override {
-        if (size > sizeof m_buffer) return 1;
-        *buffer = m_buffer;
-        return 0;
-    }
-    int TraceMsg(char* buffer, unsigned length) override {
-        std::memcpy(m_record, buffer, length);
-        m_length = length;
-        ++m_messages;
-        return 0;
-    }
-    int messages() const { return m_messages; }
-    std::string text() const { return std::string(m_record, m_length); }
-
-private:
-    char m_buffer[4096];
-    char m_record[4096];
-    unsigned m_length = 0;
-    int m_messages = 0;
-};
 
 TEST(ExceptionHeapFailure, DisplayTextIsEmptyWhenTheHeapRunsOut) {
     const oru::GetInterfaceException lookup(0x6ef3329bu, kLongPath, 104, static_cast<int>(0x80000043u));
@@ -94,7 +67,9 @@ TEST(ExceptionHeapFailure, TracedCodeIsKeptAndEachExceptionDegradesAlone) {
         for (const std::string& b : {second, std::string(), std::string(kReplacement)})
             expected.insert(kMessage + a + ";" + b);
 
-    StaticTracer tracer;
+    // Its blocks and records come from the host heap, which the failing
+    // malloc does not reach: only the code under test meets the failures.
+    heurap::host::Tracer tracer;
     std::set<std::string> seen;
     for (std::size_t n = 1;; ++n) {
         int code = 0;
@@ -106,13 +81,15 @@ TEST(ExceptionHeapFailure, TracedCodeIsKeptAndEachExceptionDegradesAlone) {
             heapfail::Disarm();
         }
         EXPECT_EQ(code, static_cast<int>(0x80000072u)) << "allocation " << n;
-        EXPECT_EQ(tracer.messages(), static_cast<int>(n));
-        if (!heapfail::Triggered()) {
-            EXPECT_EQ(tracer.text(), kMessage + first + ";" + second);
+        const bool triggered = heapfail::Triggered();
+        ASSERT_EQ(tracer.MessageCount(), n);
+        const std::string text = tracer.Messages().back().text;
+        if (!triggered) {
+            EXPECT_EQ(text, kMessage + first + ";" + second);
             break;
         }
-        EXPECT_EQ(expected.count(tracer.text()), 1u) << "allocation " << n << ": " << tracer.text();
-        seen.insert(tracer.text());
+        EXPECT_EQ(expected.count(text), 1u) << "allocation " << n << ": " << text;
+        seen.insert(text);
     }
     // Both ways of degrading were met: an empty display text and the stand-in.
     EXPECT_EQ(seen.count(kMessage + std::string() + ";" + second), 1u);

@@ -1,3 +1,6 @@
+// The framework exceptions: each names its class, records its throw site,
+// shows its text and display text, rethrows and clones as its most-derived
+// type, and owns its nested chain, also when a copy fails.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,13 +9,11 @@
 #include <string>
 #include <typeinfo>
 
-#include "oru/exception/check_failed_exception.h"
+#include "heurap_host/allocator.h"
 #include "oru/exception/contract_exceptions.h"
 #include "oru/exception/exception.h"
-#include "oru/exception/get_interface_exception.h"
-#include "oru/exception/result_code_exception.h"
-#include "oru/exception/runtime_error.h"
-#include "oru/exception/system_exception.h"
+#include "oru/exception/failure_exceptions.h"
+#include "oru/exception/result_code_exceptions.h"
 #include "oru/interfaces/iallocator.h"
 #include "tests/oru/exception/exception_test_support.h"
 #include "tests/support/scoped_ctype.h"
@@ -206,43 +207,31 @@ TEST(FrameworkExceptions, CopiesOwnIndependentNestedChains) {
     EXPECT_EQ(CountedException::s_destroyed, 4);
 }
 
-// A host allocator over malloc that stops giving memory when told to.
-class SwitchableAllocator final : public oru::IAllocator {
-public:
-    int AddRef() override { return ++references; }
-    int Release() override { return --references; }
-    int QueryInterface(unsigned, void**) override { return static_cast<int>(0x80000001u); }
-    void* Allocate(std::size_t size) override { return exhausted ? nullptr : std::malloc(size); }
-    void* Reallocate(void*, std::size_t) override { return nullptr; }
-    void Free(void* block) override { std::free(block); }
-    bool exhausted = false;
-    int references = 0;
-};
-
 TEST(FrameworkExceptions, FailedCopiesLeakNothing) {
     CountedException::Reset();
-    SwitchableAllocator allocator;
+    heurap::host::Allocator allocator;
     {
         const string16_t description(u"a description on the host heap", oru::Allocator<char16_t>(&allocator));
-        allocator.exhausted = true;
+        allocator.FailFrom(1);
 
         // The constructor owns the nested exception even when it fails.
         EXPECT_THROW(oru::RuntimeError("f", 1, description, new CountedException("n", 1)), std::bad_alloc);
         EXPECT_EQ(CountedException::s_made, 1);
         EXPECT_EQ(CountedException::s_destroyed, 1);
 
-        allocator.exhausted = false;
+        allocator.FailFrom(0);
         const oru::SystemException system("s", 2, 5, description);
         EXPECT_EQ(system.Description().get_allocator().get(), &allocator);  // shares the allocator
-        allocator.exhausted = true;
+        allocator.FailFrom(1);
 
         // A copy that cannot copy its description: Throw() raises bad_alloc.
         EXPECT_THROW(static_cast<const oru::Exception&>(system).Throw(), std::bad_alloc);
         EXPECT_THROW(static_cast<const oru::Exception&>(system).Clone(), std::bad_alloc);
-        allocator.exhausted = false;
+        allocator.FailFrom(0);
     }
     EXPECT_EQ(CountedException::s_made, CountedException::s_destroyed);
-    EXPECT_EQ(allocator.references, 0);
+    EXPECT_EQ(allocator.References(), 0);
+    EXPECT_EQ(allocator.LiveBlocks(), 0u);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "oru/exception/exception_base.h"
+#include "oru/exception/exception.h"
 #include "oru/trace/utf16_to_utf8.h"
 #include "oru/types/basic_string.h"
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "heurap_host/host.h"
-#include "oru/exception/result_code_exception.h"
+#include "oru/exception/result_code_exceptions.h"
 #include "oru/object/generic_object_factory.h"
 #include "oru/object/object.h"
 #include "oru/object/service_strategy.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "heurap_host/host.h"
-#include "oru/exception/get_interface_exception.h"
+#include "oru/exception/result_code_exceptions.h"
 #include "oru/object/service_strategy.h"
 #include "oru/result_codes.h"
 

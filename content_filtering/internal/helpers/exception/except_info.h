@@ -12,9 +12,7 @@
 
 #include <boost/exception/info.hpp>
 
-namespace cf {
-namespace helpers {
-namespace except_info {
+namespace cf::helpers::except_info {
 
 // Tag of the result code to report for the exception.
 struct ResultT_;
@@ -24,6 +22,4 @@ struct Description_;
 using ResultInfo = boost::error_info<ResultT_, int>;
 using DescriptionInfo = boost::error_info<Description_, std::string>;
 
-}  // namespace except_info
-}  // namespace helpers
-}  // namespace cf
+}  // namespace cf::helpers::except_info

@@ -7,20 +7,21 @@
 #include <boost/exception/get_error_info.hpp>
 
 #include "content_filtering/internal/helpers/exception/logic_error.h"
+#include "oru/boundary/exception_insertion.h"
 #include "oru/exception/exception.h"
-#include "oru/exception/exception_insertion.h"
-#include "oru/exception/result_code_exception.h"
-#include "oru/exception/runtime_error.h"
+#include "oru/exception/failure_exceptions.h"
+#include "oru/exception/result_code_exceptions.h"
+#include "oru/exception/throw_site.h"
 #include "oru/result_codes.h"
 #include "oru/trace/trace_stream.h"
 #include "oru/types/basic_string.h"
 
-namespace cf {
-namespace helpers {
+namespace cf::helpers {
 
 namespace {
 
-const char kSourcePath[] = "content_filtering/internal/helpers/exception/exception_dispatcher";
+constexpr char kSourcePath[] = "content_filtering/internal/helpers/exception/exception_dispatcher";
+constexpr oru::ThrowSite kTracerCheck{kSourcePath, 30};
 
 // The display text of an exception as a trace operand, so that it is built
 // only when the host accepts the line.
@@ -49,7 +50,7 @@ void TraceFailure(oru::ITracer* tracer, const char* function, const char16_t* fi
 
 ExceptionDispatcher::ExceptionDispatcher(oru::ITracer* tracer) : m_tracer(tracer) {
     if (!tracer)
-        ThrowLogicError("ExceptionDispatcher", kSourcePath, 30, "Null tracer parameter",
+        ThrowLogicError("ExceptionDispatcher", kTracerCheck.path, kTracerCheck.line, "Null tracer parameter",
                         oru::result::InvalidArgument);
 }
 
@@ -82,5 +83,4 @@ int ExceptionDispatcher::Dispatch(const char* function) const {
     }
 }
 
-}  // namespace helpers
-}  // namespace cf
+}  // namespace cf::helpers

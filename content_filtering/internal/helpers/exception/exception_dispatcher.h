@@ -22,8 +22,7 @@
 #include "oru/interfaces/itracer.h"
 #include "oru/object/objptr.h"
 
-namespace cf {
-namespace helpers {
+namespace cf::helpers {
 
 class ExceptionDispatcher {
 public:
@@ -42,5 +41,4 @@ private:
     oru::objptr_t<oru::ITracer> m_tracer;
 };
 
-}  // namespace helpers
-}  // namespace cf
+}  // namespace cf::helpers

@@ -3,8 +3,7 @@
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/exception/info.hpp>
 
-namespace cf {
-namespace helpers {
+namespace cf::helpers {
 
 LogicError::LogicError(const std::string& message) : std::logic_error(message) {}
 
@@ -27,5 +26,4 @@ void ThrowLogicError(const char* function, const char* file, int line,
     throw error;
 }
 
-}  // namespace helpers
-}  // namespace cf
+}  // namespace cf::helpers

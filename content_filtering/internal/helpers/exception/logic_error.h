@@ -14,8 +14,7 @@
 
 #include "content_filtering/internal/helpers/exception/except_info.h"
 
-namespace cf {
-namespace helpers {
+namespace cf::helpers {
 
 class LogicError : public virtual std::logic_error, public virtual boost::exception {
 public:
@@ -40,5 +39,4 @@ public:
 [[noreturn]] void ThrowLogicError(const char* function, const char* file, int line,
                                   const std::string& description, int result);
 
-}  // namespace helpers
-}  // namespace cf
+}  // namespace cf::helpers

@@ -7,15 +7,14 @@
 
 #include <cstddef>
 
-#include "oru/exception/system_exception.h"
+#include "oru/exception/result_code_exceptions.h"
 #include "oru/text/convert_to_container.h"
 #include "oru/text/mb_char_converter.h"
 #include "oru/text/utf16_char_converter_base.h"
 #include "oru/types/basic_string.h"
 #include "oru/types/range.h"
 
-namespace cf {
-namespace helpers {
+namespace cf::helpers {
 
 // Throws oru::SystemException(file, line, code, text) without a nested
 // exception, where text is `description` (without its terminating zero)
@@ -37,5 +36,4 @@ template <std::size_t N>
     throw oru::SystemException(file, line, code, text);
 }
 
-}  // namespace helpers
-}  // namespace cf
+}  // namespace cf::helpers

@@ -11,11 +11,10 @@
 #pragma once
 
 #include "content_filtering/internal/helpers/exception/logic_error.h"
-#include "content_filtering/internal/helpers/exception/throw_oru_system_exception.h"
+#include "content_filtering/internal/helpers/object/new_wrapper_object.h"
+#include "oru/exception/throw_site.h"
 #include "oru/interfaces/iservice_locator.h"
-#include "oru/object/construction_failure.h"
 #include "oru/object/non_copyable.h"
-#include "oru/object/object.h"
 #include "oru/object/objptr.h"
 #include "oru/object/service_strategy.h"
 #include "oru/result_codes.h"
@@ -31,29 +30,23 @@ public:
 
     // A new wrapping locator (reference count 1, the caller's) over `locator`
     // that serves `served` (a new reference) for I::IID. Throws:
-    // - cf::helpers::LogicError (0x80000046) for a null locator (line 41) or
-    //   a null `served` (line 44);
-    // - oru::SystemException (line 50) with the code oru::ManageException
+    // - cf::helpers::LogicError (0x80000046) for a null locator (at
+    //   kLocatorCheck) or a null `served` (at kServedCheck);
+    // - oru::SystemException (at kCreateFailed) with the code oru::ManageException
     //   gives when the object or its service strategy cannot be made (its
     //   line goes to the locator's tracer).
     // Nothing is left allocated or referenced when it throws.
     static oru::objptr_t<oru::IServiceLocator> Create(oru::IServiceLocator* locator, I* served) {
         if (!locator)
-            helpers::ThrowLogicError("Create", kSourcePath, 41,
+            helpers::ThrowLogicError("Create", kLocatorCheck.path, kLocatorCheck.line,
                                      "ServiceLocatorSocks::Create(): service locator requiered",
                                      oru::result::InvalidArgument);
         if (!served)
-            helpers::ThrowLogicError("Create", kSourcePath, 44,
+            helpers::ThrowLogicError("Create", kServedCheck.path, kServedCheck.line,
                                      "ServiceLocatorSocks::Create(): what is these socks about without interface?",
                                      oru::result::InvalidArgument);
-        ServiceLocatorSocks* socks = nullptr;
-        try {
-            socks = new oru::Object<ServiceLocatorSocks, oru::SimpleObjectFactory>(locator);
-        } catch (...) {
-            const int code = oru::detail::ConstructionFailure(locator);
-            helpers::ThrowOruSystemException(kSourcePath, 50, "Create", code,
-                                             "ServiceLocatorSocks::Create(): failed to create an object");
-        }
+        ServiceLocatorSocks* const socks = helpers::NewWrapperObject<ServiceLocatorSocks>(
+            locator, kCreateFailed, "ServiceLocatorSocks::Create(): failed to create an object");
         socks->m_served = oru::objptr_t<I>(served);
         return oru::objptr_t<oru::IServiceLocator>::attach(socks);
     }
@@ -76,8 +69,10 @@ protected:
     ~ServiceLocatorSocks() = default;
 
 private:
-    static constexpr const char* kSourcePath =
-        "content_filtering/internal/helpers/service_locator/service_locator_socks";
+    static constexpr char kSourcePath[] = "content_filtering/internal/helpers/service_locator/service_locator_socks";
+    static constexpr oru::ThrowSite kLocatorCheck{kSourcePath, 41};
+    static constexpr oru::ThrowSite kServedCheck{kSourcePath, 44};
+    static constexpr oru::ThrowSite kCreateFailed{kSourcePath, 50};
 
     template <class J>
     static int Hand(J* object, void** out) noexcept {

@@ -3,9 +3,8 @@
 #include <cstring>
 
 #include "content_filtering/internal/helpers/exception/logic_error.h"
-#include "oru/exception/system_exception.h"
-#include "oru/object/construction_failure.h"
-#include "oru/object/object.h"
+#include "content_filtering/internal/helpers/object/new_wrapper_object.h"
+#include "oru/exception/throw_site.h"
 #include "oru/result_codes.h"
 #include "oru/rtl/error_handling/objclient.h"
 
@@ -13,23 +12,19 @@ namespace cf {
 
 namespace {
 
-const char kSourcePath[] = "content_filtering/internal/helpers/tracer/tracer_socks";
+constexpr char kSourcePath[] = "content_filtering/internal/helpers/tracer/tracer_socks";
+constexpr oru::ThrowSite kPrefixCheck{kSourcePath, 45};
+constexpr oru::ThrowSite kCreateFailed{kSourcePath, 51};
 
 }  // namespace
 
 oru::objptr_t<oru::ITracer> TracerSocks::Create(oru::IServiceLocator* locator, const char* prefix, char separator) {
     if (!prefix || !*prefix)
-        helpers::ThrowLogicError("Create", kSourcePath, 45, "What do you need these socks for without prefix?",
-                                 oru::result::InvalidArgument);
+        helpers::ThrowLogicError("Create", kPrefixCheck.path, kPrefixCheck.line,
+                                 "What do you need these socks for without prefix?", oru::result::InvalidArgument);
 
-    TracerSocks* socks = nullptr;
-    try {
-        socks = new oru::Object<TracerSocks, oru::SimpleObjectFactory>(locator);
-    } catch (...) {
-        const int code = oru::detail::ConstructionFailure(locator);
-        throw oru::SystemException(kSourcePath, 51, code,
-                                   oru::types::string16_t(u"TracerSocks:: Create() failed to create an object"));
-    }
+    TracerSocks* const socks = helpers::NewWrapperObject<TracerSocks>(
+        locator, kCreateFailed, "TracerSocks:: Create() failed to create an object");
     // Owns the creation reference: a failure below releases the half-built object.
     oru::objptr_t<oru::ITracer> result = oru::objptr_t<oru::ITracer>::attach(socks);
     socks->m_wrapped = oru::GetInterface<oru::ITracer>(locator, 0);

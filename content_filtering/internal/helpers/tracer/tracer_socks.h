@@ -30,12 +30,14 @@ public:
     // A new tagging tracer (reference count 1, the caller's) over the tracer
     // of `locator` (not null), with the prefix `prefix` + `separator`.
     // Throws:
-    // - cf::helpers::LogicError (0x80000046, line 45) for a null or empty prefix;
-    // - oru::SystemException (line 51) with the code oru::ManageException gives
-    //   when the object or its service strategy cannot be made (its line goes
-    //   to the locator's tracer);
-    // - oru::GetInterfaceException (line 104 of objclient) when the tracer
-    //   lookup fails; std::bad_alloc when the prefix cannot be stored.
+    // - cf::helpers::LogicError (0x80000046, at kPrefixCheck) for a null or
+    //   empty prefix;
+    // - oru::SystemException (at kCreateFailed) with the code
+    //   oru::ManageException gives when the object or its service strategy
+    //   cannot be made (its line goes to the locator's tracer);
+    // - oru::GetInterfaceException (at oru::detail::kGetInterfaceFailed) when
+    //   the tracer lookup fails; std::bad_alloc when the prefix cannot be
+    //   stored.
     // Nothing is left allocated or referenced when it throws.
     static oru::objptr_t<oru::ITracer> Create(oru::IServiceLocator* locator, const char* prefix, char separator);
 

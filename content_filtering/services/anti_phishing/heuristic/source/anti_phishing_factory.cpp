@@ -6,26 +6,25 @@
 #include "content_filtering/internal/helpers/tracer/tracer_socks.h"
 #include "content_filtering/services/anti_phishing/heuristic/source/fake_anti_phishing.h"
 #include "content_filtering/services/anti_phishing/heuristic/source/tracer_holder.h"
-#include "oru/exception/check_failed_exception.h"
+#include "oru/exception/failure_exceptions.h"
+#include "oru/exception/throw_site.h"
 #include "oru/interfaces/itracer.h"
 #include "oru/object/objptr.h"
 #include "oru/result_codes.h"
 #include "oru/trace/trace_stream.h"
 
-namespace cf {
-namespace services {
-namespace anti_phishing {
-namespace heuristic {
+namespace cf::services::anti_phishing::heuristic {
 
 namespace {
 
-// The throw site recorded by every check of the factory.
-constexpr const char kSourcePath[] =
+// The path every check of the factory records. No file has that name: the
+// checks are in this file, anti_phishing_factory.cpp.
+constexpr char kSourcePath[] =
     "content_filtering/services/anti_phishing/heuristic/source/anti_phishing_service_factory_impl";
-constexpr int kLocatorCheckLine = 28;
-constexpr int kIoCheckLine = 67;
-constexpr int kServiceCheckLine = 68;
-constexpr int kServiceNotEmptyCheckLine = 69;
+constexpr oru::ThrowSite kLocatorCheck{kSourcePath, 28};
+constexpr oru::ThrowSite kIoCheck{kSourcePath, 67};
+constexpr oru::ThrowSite kServiceCheck{kSourcePath, 68};
+constexpr oru::ThrowSite kServiceNotEmptyCheck{kSourcePath, 69};
 
 // The prefix the host sees in front of every line of the service.
 constexpr const char kTracePrefix[] = "anti_phishing_service";
@@ -35,7 +34,7 @@ constexpr char kTraceSeparator = '\t';
 // that hands out that tracer; returns the locator wrapper, which holds the
 // only remaining reference to the tagging tracer.
 oru::objptr_t<oru::IServiceLocator> WrapLocator(oru::IServiceLocator* locator) {
-    if (!locator) throw oru::CheckFailedException(kSourcePath, kLocatorCheckLine);
+    if (!locator) throw oru::CheckFailedException(kLocatorCheck.path, kLocatorCheck.line);
     const oru::objptr_t<oru::ITracer> tracer =
         cf::TracerSocks::Create(locator, kTracePrefix, kTraceSeparator);
     return cf::ServiceLocatorSocks<oru::ITracer>::Create(locator, tracer.get());
@@ -64,9 +63,9 @@ void AntiPhishingFactory::FinalRelease() { m_bridge.reset(); }
 
 int AntiPhishingFactory::CreateAntiPhishingService(oru::IIO* io, IAntiPhishingService** service) {
     try {
-        if (!io) throw oru::CheckFailedException(kSourcePath, kIoCheckLine);
-        if (!service) throw oru::CheckFailedException(kSourcePath, kServiceCheckLine);
-        if (*service) throw oru::CheckFailedException(kSourcePath, kServiceNotEmptyCheckLine);
+        if (!io) throw oru::CheckFailedException(kIoCheck.path, kIoCheck.line);
+        if (!service) throw oru::CheckFailedException(kServiceCheck.path, kServiceCheck.line);
+        if (*service) throw oru::CheckFailedException(kServiceNotEmptyCheck.path, kServiceNotEmptyCheck.line);
 
         ORU_TRACE(this->m_pTracer, oru::ITracer::Info)
             << "CreateAntiPhishingService" << " creating anti-phishing service fake instance..";
@@ -82,7 +81,4 @@ int AntiPhishingFactory::CreateAntiPhishingService(oru::IIO* io, IAntiPhishingSe
     }
 }
 
-}  // namespace heuristic
-}  // namespace anti_phishing
-}  // namespace services
-}  // namespace cf
+}  // namespace cf::services::anti_phishing::heuristic

@@ -23,10 +23,7 @@
 #include "oru/object/non_copyable.h"
 #include "oru/object/service_strategy.h"
 
-namespace cf {
-namespace services {
-namespace anti_phishing {
-namespace heuristic {
+namespace cf::services::anti_phishing::heuristic {
 
 class TracerHolder;
 
@@ -67,7 +64,4 @@ private:
     cf::helpers::ExceptionDispatcher m_dispatcher;
 };
 
-}  // namespace heuristic
-}  // namespace anti_phishing
-}  // namespace services
-}  // namespace cf
+}  // namespace cf::services::anti_phishing::heuristic

@@ -3,14 +3,11 @@
 #include "content_filtering/services/anti_phishing/heuristic/source/fake_http_session.h"
 #include "content_filtering/services/anti_phishing/heuristic/source/fake_mail_session.h"
 #include "content_filtering/services/anti_phishing/heuristic/source/tracer_holder.h"
-#include "oru/exception/manage_exception.h"
+#include "oru/boundary/manage_exception.h"
 #include "oru/result_codes.h"
 #include "oru/types/basic_string.h"
 
-namespace cf {
-namespace services {
-namespace anti_phishing {
-namespace heuristic {
+namespace cf::services::anti_phishing::heuristic {
 
 namespace {
 
@@ -82,7 +79,4 @@ int FakeAntiPhishing::CreateSession(const AnalysisOptions&, IMailSession** sessi
     return CreateFakeSession<FakeMailSession>(this->m_pServiceLocator, m_bridge, session);
 }
 
-}  // namespace heuristic
-}  // namespace anti_phishing
-}  // namespace services
-}  // namespace cf
+}  // namespace cf::services::anti_phishing::heuristic

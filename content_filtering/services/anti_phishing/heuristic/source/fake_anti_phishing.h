@@ -24,10 +24,7 @@
 #include "oru/object/service_strategy.h"
 #include "oru/object/simple_object_base.h"
 
-namespace cf {
-namespace services {
-namespace anti_phishing {
-namespace heuristic {
+namespace cf::services::anti_phishing::heuristic {
 
 class TracerHolder;
 
@@ -77,7 +74,4 @@ private:
     boost::shared_ptr<TracerHolder> m_bridge;
 };
 
-}  // namespace heuristic
-}  // namespace anti_phishing
-}  // namespace services
-}  // namespace cf
+}  // namespace cf::services::anti_phishing::heuristic

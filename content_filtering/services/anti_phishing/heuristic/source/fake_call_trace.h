@@ -12,10 +12,7 @@
 #include "oru/trace/trace_stream_string16.h"
 #include "oru/types/basic_string.h"
 
-namespace cf {
-namespace services {
-namespace anti_phishing {
-namespace heuristic {
+namespace cf::services::anti_phishing::heuristic {
 
 // Writes the line for `operation` through `tracer` (nothing when `tracer` is
 // null or declines level 800) and returns 0: a stub operation never fails.
@@ -26,7 +23,4 @@ inline int TraceFakeCall(oru::ITracer* tracer, const oru::types::string16_t& tag
     return oru::result::Ok;
 }
 
-}  // namespace heuristic
-}  // namespace anti_phishing
-}  // namespace services
-}  // namespace cf
+}  // namespace cf::services::anti_phishing::heuristic

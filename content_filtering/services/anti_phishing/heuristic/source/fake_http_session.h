@@ -1,61 +1,26 @@
-// The stub HTTP session: one analysis of one web page that analyses nothing.
-//
-// Created by FakeAntiPhishing's IHttpSessionFactory operations. Every
-// operation writes one line at level 800 ("heurap.fk.http: ", the
-// operation's name, " (fake)") and returns 0; none reads its arguments, and
-// the only thing ever written for the caller is the leading flag of
-// HeuristicVerdictInfo. The session keeps its own references to the host
-// services and to the trace bridge, so it may outlive the service that made
-// it. Operations may run on several threads at once: nothing changes after
-// construction.
+// The stub HTTP session: one analysis of one web page that analyses nothing
+// (fake_session.h says what every operation does). Created by
+// FakeAntiPhishing's IHttpSessionFactory operations; its lines begin with
+// "heurap.fk.http: ".
 #pragma once
 
-#include <boost/shared_ptr.hpp>
-
+#include "content_filtering/services/anti_phishing/heuristic/source/fake_session.h"
 #include "content_filtering/services/anti_phishing/interfaces/i_http_session.h"
-#include "oru/interfaces/iservice_locator.h"
-#include "oru/object/non_copyable.h"
-#include "oru/object/service_strategy.h"
-#include "oru/object/simple_object_base.h"
-#include "oru/types/basic_string.h"
+#include "oru/types/range.h"
 
-namespace cf {
-namespace services {
-namespace anti_phishing {
-namespace heuristic {
+namespace cf::services::anti_phishing::heuristic {
 
-class TracerHolder;
-
-class FakeHttpSession
-    : public oru::SimpleObjectBase<oru::StandardServiceStrategy, IHttpSession>,
-      private oru::NonCopyable {
+class FakeHttpSession : public FakeSession<IHttpSession> {
 public:
     // The tag every line of an HTTP session begins with.
     static constexpr const char16_t* kTag = u"heurap.fk.http: ";
 
-    // Builds the service strategy from `locator` (throws
-    // oru::GetInterfaceException when it yields no allocator or tracer),
-    // keeps a share of `bridge` and the `tag`. The count starts at 0: the
-    // creator adds the first reference.
-    FakeHttpSession(oru::IServiceLocator* locator, const boost::shared_ptr<TracerHolder>& bridge,
-                    oru::types::string16_t tag);
+    using FakeSession::FakeSession;
 
     int AppendHtml(const oru::types::range_t<const unsigned char*>& html) override;
-    // Leaves `verdict` as it is.
-    int GetVerdict(Verdict& verdict) override;
-    // Sets the leading flag of `info` to true, also when nothing is traced;
-    // the rest of the record is untouched.
-    int GetHeuristicVerdictInfo(HeuristicVerdictInfo& info) override;
 
 protected:
-    ~FakeHttpSession() override;
-
-private:
-    boost::shared_ptr<TracerHolder> m_bridge;
-    oru::types::string16_t m_tag;
+    ~FakeHttpSession() override = default;
 };
 
-}  // namespace heuristic
-}  // namespace anti_phishing
-}  // namespace services
-}  // namespace cf
+}  // namespace cf::services::anti_phishing::heuristic

@@ -4,11 +4,11 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "oru/exception/check_failed_exception.h"
+#include "oru/exception/failure_exceptions.h"
+#include "oru/exception/throw_site.h"
 #include "oru/trace/trace_stream.h"
 
-namespace cf {
-namespace services {
+namespace cf::services {
 
 ApTraceLogger::ApTraceLogger(oru::ITracer* tracer) : m_tracer(tracer) {
     if (!tracer) throw std::invalid_argument("TraceLogger::TraceLogger: tracer is null");
@@ -43,15 +43,15 @@ unsigned ApTraceLogger::HostLevel(Level level) noexcept {
     return oru::ITracer::Error;
 }
 
-namespace anti_phishing {
-namespace heuristic {
+namespace anti_phishing::heuristic {
 
 oru::CriticalSection g_TraceHolderGuard;
 boost::weak_ptr<TracerHolder> g_TraceHolderInstance;
 
 namespace {
 
-const char kSourcePath[] = "content_filtering/services/anti_phishing/heuristic/source/tracer_holder";
+constexpr char kSourcePath[] = "content_filtering/services/anti_phishing/heuristic/source/tracer_holder";
+constexpr oru::ThrowSite kTracerCheck{kSourcePath, 45};
 
 // Made at load, so that a dying holder can take its logger (and the host
 // references behind it) out of the facade even when no memory is left.
@@ -70,7 +70,7 @@ boost::shared_ptr<TracerHolder> TracerHolder::Get(const oru::objptr_t<oru::ITrac
 }
 
 TracerHolder::TracerHolder(const oru::objptr_t<oru::ITracer>& tracer) : m_tracer(tracer) {
-    if (!tracer) throw oru::CheckFailedException(kSourcePath, 45);
+    if (!tracer) throw oru::CheckFailedException(kTracerCheck.path, kTracerCheck.line);
     boost::shared_ptr<ap::TraceLoggerI> logger(new ApTraceLogger(tracer.get()));
     ap::set_trace_logger(logger);
 }
@@ -89,7 +89,5 @@ TracerHolder::~TracerHolder() {
     }
 }
 
-}  // namespace heuristic
-}  // namespace anti_phishing
-}  // namespace services
-}  // namespace cf
+}  // namespace anti_phishing::heuristic
+}  // namespace cf::services

@@ -26,8 +26,7 @@
 #include "oru/sync/critical_section.h"
 #include "trace/trace.h"
 
-namespace cf {
-namespace services {
+namespace cf::services {
 
 // A facade line logger over a host tracer.
 //
@@ -63,8 +62,7 @@ private:
     oru::objptr_t<ITraceLevelQuery> m_levelQuery;
 };
 
-namespace anti_phishing {
-namespace heuristic {
+namespace anti_phishing::heuristic {
 
 // The process-wide owner of the bridge; see the file comment.
 class TracerHolder : private boost::noncopyable {
@@ -72,14 +70,14 @@ public:
     // The live holder if there is one (then `tracer` is ignored: lines keep
     // going to the tracer of whoever created it), otherwise a new holder over
     // `tracer`, which installs an ApTraceLogger over it into ap::trc::tracer.
-    // Runs under g_TraceHolderGuard. Throws oru::CheckFailedException (line
-    // 45) for a null tracer when a holder must be created, std::bad_alloc when
+    // Runs under g_TraceHolderGuard. Throws oru::CheckFailedException (at
+    // kTracerCheck) for a null tracer when a holder must be created, std::bad_alloc when
     // memory runs out; a failed creation leaves g_TraceHolderInstance and the
     // installed logger as they were.
     static boost::shared_ptr<TracerHolder> Get(const oru::objptr_t<oru::ITracer>& tracer);
 
     // Takes a reference to `tracer` and installs an ApTraceLogger over it.
-    // Throws oru::CheckFailedException (line 45) for a null tracer, before
+    // Throws oru::CheckFailedException (at kTracerCheck) for a null tracer, before
     // anything is installed; std::bad_alloc.
     explicit TracerHolder(const oru::objptr_t<oru::ITracer>& tracer);
     // Puts the facade back on a null logger, unless a holder created
@@ -99,7 +97,5 @@ extern oru::CriticalSection g_TraceHolderGuard;
 // The live holder, if any; never keeps it alive. Guarded by g_TraceHolderGuard.
 extern boost::weak_ptr<TracerHolder> g_TraceHolderInstance;
 
-}  // namespace heuristic
-}  // namespace anti_phishing
-}  // namespace services
-}  // namespace cf
+}  // namespace anti_phishing::heuristic
+}  // namespace cf::services

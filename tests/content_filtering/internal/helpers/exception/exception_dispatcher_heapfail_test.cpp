@@ -9,7 +9,7 @@
 
 #include "content_filtering/internal/helpers/exception/logic_error.h"
 #include "heurap_host/tracer.h"
-#include "oru/exception/check_failed_exception.h"
+#include "oru/exception/failure_exceptions.h"
 #include "tests/support/heapfail/failing_malloc.h"
 
 namespace {

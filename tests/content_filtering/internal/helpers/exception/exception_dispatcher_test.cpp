@@ -12,12 +12,9 @@
 
 #include "content_filtering/internal/helpers/exception/logic_error.h"
 #include "heurap_host/tracer.h"
-#include "oru/exception/check_failed_exception.h"
 #include "oru/exception/contract_exceptions.h"
-#include "oru/exception/get_interface_exception.h"
-#include "oru/exception/result_code_exception.h"
-#include "oru/exception/runtime_error.h"
-#include "oru/exception/system_exception.h"
+#include "oru/exception/failure_exceptions.h"
+#include "oru/exception/result_code_exceptions.h"
 #include "oru/types/basic_string.h"
 #include "tests/support/scoped_ctype.h"
 

@@ -8,7 +8,7 @@
 
 #include "content_filtering/internal/helpers/tracer/tracer_socks.h"
 #include "heurap_host/host.h"
-#include "oru/exception/system_exception.h"
+#include "oru/exception/result_code_exceptions.h"
 #include "oru/interfaces/itracer.h"
 #include "tests/support/host_leak_test.h"
 
@@ -107,7 +107,7 @@ TEST_F(ServiceLocatorSocksTest, MissingArgumentsRaiseLogicError) {
     }
 }
 
-TEST_F(ServiceLocatorSocksTest, StrategyFailureBecomesSystemExceptionAtLine50) {
+TEST_F(ServiceLocatorSocksTest, StrategyFailureBecomesTheCreateFailedSystemException) {
     const auto tracer = cf::TracerSocks::Create(&m_host.locator, "p", '\t');
     m_host.tracer.ClearRecords();
     m_host.locator.SetAnswer(oru::IAllocator::IID, LookupAnswer::Fail, kNotImplemented);

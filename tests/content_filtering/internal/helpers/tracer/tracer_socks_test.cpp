@@ -12,8 +12,7 @@
 
 #include "content_filtering/internal/helpers/exception/logic_error.h"
 #include "heurap_host/host.h"
-#include "oru/exception/get_interface_exception.h"
-#include "oru/exception/system_exception.h"
+#include "oru/exception/result_code_exceptions.h"
 #include "oru/trace/trace_stream.h"
 #include "tests/support/host_leak_test.h"
 
@@ -85,14 +84,20 @@ TEST_F(TracerSocksTest, LongStatementThroughTheStreamKeepsEveryByte) {
     EXPECT_EQ(messages[0].text, kPrefix + first + second);
 }
 
-TEST_F(TracerSocksTest, RefusedEnlargementLeavesTheBufferBehindThePrefix) {
-    m_host.tracer.RefuseEnlargements();
+// A host refuses an enlargement with a failure or with a positive result;
+// either way it leaves its block where it was, and the caller's buffer must
+// stay behind the prefix (else the prefix lands 22 bytes before the block).
+class TracerSocksRefusalTest : public TracerSocksTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TracerSocksRefusalTest, RefusedEnlargementLeavesTheBufferBehindThePrefix) {
+    const int refusal = GetParam();
+    m_host.tracer.RefuseEnlargements(refusal);
     char* buffer = nullptr;
     ASSERT_EQ(m_socks->PrepareMsg(oru::ITracer::Debug, &buffer, 512), 0);
     char* const before = buffer;
     std::memcpy(buffer, "kept", 4);
 
-    EXPECT_EQ(m_socks->PrepareMsg(oru::ITracer::BufferEnlarge, &buffer, 1024), static_cast<int>(0x80000041u));
+    EXPECT_EQ(m_socks->PrepareMsg(oru::ITracer::BufferEnlarge, &buffer, 1024), refusal);
     EXPECT_EQ(buffer, before);
     // Submitting the buffer the host left writes the prefix into the host's
     // block, not before it.
@@ -108,6 +113,9 @@ TEST_F(TracerSocksTest, RefusedEnlargementLeavesTheBufferBehindThePrefix) {
     EXPECT_EQ(messages[1].sizes, (std::vector<unsigned>{534, 1046}));
     EXPECT_EQ(messages[1].text, kPrefix);
 }
+
+INSTANTIATE_TEST_SUITE_P(FailureAndPositive, TracerSocksRefusalTest,
+                         ::testing::Values(static_cast<int>(0x80000041u), 1));
 
 TEST_F(TracerSocksTest, SizeThatCannotTakeThePrefixIsRefusedWithoutTheHost) {
     const std::size_t calls = m_host.tracer.CallCount();
@@ -210,7 +218,7 @@ TEST_F(TracerSocksCreateTest, MissingPrefixRaisesLogicError) {
     EXPECT_EQ(m_host.locator.Lookups(), 0u);
 }
 
-TEST_F(TracerSocksCreateTest, StrategyLookupFailureBecomesSystemExceptionAtLine51) {
+TEST_F(TracerSocksCreateTest, StrategyLookupFailureBecomesTheCreateFailedSystemException) {
     for (unsigned iid : {oru::IAllocator::IID, oru::ITracer::IID}) {
         SCOPED_TRACE(iid);
         m_host.tracer.ClearRecords();
@@ -240,7 +248,7 @@ TEST_F(TracerSocksCreateTest, StrategyLookupFailureBecomesSystemExceptionAtLine5
     }
 }
 
-TEST_F(TracerSocksCreateTest, WrappedTracerLookupFailureIsAGetInterfaceExceptionAtLine104) {
+TEST_F(TracerSocksCreateTest, WrappedTracerLookupFailureIsTheLookupsGetInterfaceException) {
     // The strategy's tracer lookup is served, the wrapper's own fails.
     m_host.locator.SetAnswer(oru::ITracer::IID, LookupAnswer::Fail, kNotImplemented, 1);
     try {

@@ -1,3 +1,6 @@
+// The service factory: it creates services with its two lines, answers
+// misuse with one error line, shares one trace bridge between factories, and
+// reports the host's own result when a lookup fails.
 #include "content_filtering/services/anti_phishing/heuristic/source/anti_phishing_factory.h"
 
 #include <gtest/gtest.h>
@@ -6,12 +9,12 @@
 #include <string>
 
 #include "heurap_host/host.h"
-#include "oru/exception/check_failed_exception.h"
+#include "oru/exception/failure_exceptions.h"
 #include "oru/interfaces/module_exports.h"
 #include "oru/object/objptr.h"
 #include "tests/road/road.h"
-#include "trace/trace.h"
 #include "tests/support/live_objects.h"
+#include "trace/trace.h"
 
 namespace {
 
@@ -183,7 +186,7 @@ TEST(AntiPhishingFactoryBridge, TwoFactoriesShareOneBridge) {
 }
 
 // The constructor's first check, reached without the object model's factory.
-TEST(AntiPhishingFactoryConstruction, NullLocatorFailsTheCheckAtLine28) {
+TEST(AntiPhishingFactoryConstruction, NullLocatorFailsTheLocatorCheck) {
     struct Probe : AntiPhishingFactory {
         using AntiPhishingFactory::AntiPhishingFactory;
         int AddRef() override { return 1; }

@@ -1,3 +1,6 @@
+// The stub service as a host sees it: its interfaces from each of its
+// pointers, its two session factories, sessions of their own that outlive
+// the service, argument checks, and the DKIM answer.
 #include "content_filtering/services/anti_phishing/heuristic/source/fake_anti_phishing.h"
 
 #include <gtest/gtest.h>

@@ -114,32 +114,6 @@ private:
     alignas(16) unsigned char m_bytes[kBytes];
 };
 
-// A tracer that declines every message and notes, at each PrepareMsg, the
-// byte it watches: shows what an operation had written before it began its
-// line. Not counted; one instance lives as long as the test.
-class ByteWatchingTracer : public oru::ITracer {
-public:
-    explicit ByteWatchingTracer(const unsigned char* watched) : m_watched(watched) {}
-
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    int QueryInterface(unsigned iid, void** out) override {
-        if (iid != 0 && iid != oru::ITracer::IID) return oru::result::NoInterface;
-        *out = static_cast<oru::ITracer*>(this);
-        return oru::result::Ok;
-    }
-    int PrepareMsg(unsigned, char**, unsigned) override {
-        seen.push_back(*m_watched);
-        return 1;
-    }
-    int TraceMsg(char*, unsigned) override { return oru::result::NotSupported; }
-
-    std::vector<unsigned char> seen;
-
-private:
-    const unsigned char* m_watched;
-};
-
 // A pointer that must never be read: any read faults.
 template <class T>
 const T* Unreadable() {

@@ -15,7 +15,8 @@
 #include "content_filtering/internal/helpers/tracer/tracer_socks.h"
 #include "heurap_host/host.h"
 #include "heurap_host/tracer.h"
-#include "oru/exception/check_failed_exception.h"
+#include "oru/exception/failure_exceptions.h"
+#include "tests/support/contract_interfaces.h"
 #include "trace/trace.h"
 
 namespace {
@@ -69,6 +70,39 @@ TEST(ApTraceLoggerTest, EnabledTestComparesWithTheHostsLevel) {
     // Declined lines are not written.
     logger.trace_line("dropped", ap::TraceLoggerI::debug);
     EXPECT_EQ(tracer.MessageCount(), 0u);
+}
+
+// The level query is asked through its fourth operation after the three of
+// every object, whatever slot the module's header gives it: the host here is
+// written on declarations of its own.
+TEST(ApTraceLoggerTest, LevelIsAskedInTheLevelQuerysOwnSlot) {
+    if (HEURAP_CONTRACT_CALLS_CHECKED_BY_VPTR) GTEST_SKIP() << "calls across declarations stop the vptr check";
+    struct SlotHost final : contract::Tracer, contract::LevelQuery {
+        int asked = 0;
+        int reserved = 0;
+        int AddRef() override { return 1; }
+        int Release() override { return 1; }
+        int QueryInterface(unsigned iid, void** out) override {
+            if (iid != 0xfa0ce748u) return *out = nullptr, static_cast<int>(0x80000001u);
+            *out = static_cast<contract::LevelQuery*>(this);
+            return 0;
+        }
+        int PrepareMsg(unsigned, char**, unsigned) override { return 1; }
+        int TraceMsg(char*, unsigned) override { return static_cast<int>(0x80000046u); }
+        int Reserved0() override { return ++reserved, static_cast<int>(0x80000043u); }
+        int Reserved1() override { return ++reserved, static_cast<int>(0x80000043u); }
+        int Reserved2() override { return ++reserved, static_cast<int>(0x80000043u); }
+        int GetTraceLevel(int* level) override {
+            ++asked;
+            *level = 700;
+            return 0;
+        }
+    } host;
+    ApTraceLogger logger(reinterpret_cast<oru::ITracer*>(static_cast<contract::Tracer*>(&host)));
+    EXPECT_TRUE(logger.traces_is_enabled(ap::TraceLoggerI::info));
+    EXPECT_FALSE(logger.traces_is_enabled(ap::TraceLoggerI::debug));
+    EXPECT_EQ(host.asked, 2);
+    EXPECT_EQ(host.reserved, 0);
 }
 
 // The host's level is a signed number: one that reads as negative enables
@@ -188,7 +222,7 @@ TEST_F(TracerHolderTest, AfterTheLastShareANewHolderTakesTheNewTracer) {
     EXPECT_EQ(second.MessageCount(), 1u);
 }
 
-TEST_F(TracerHolderTest, NullTracerThrowsCheckFailedAtLine45AndInstallsNothing) {
+TEST_F(TracerHolderTest, NullTracerFailsTheTracerCheckAndInstallsNothing) {
     try {
         TracerHolder::Get(oru::objptr_t<oru::ITracer>());
         FAIL() << "nothing thrown";

@@ -13,10 +13,9 @@
 // them throws.
 #pragma once
 
-#include "oru/exception/exception_insertion.h"
-#include "oru/exception/handle_exception.h"
-#include "oru/exception/trace_exception_processor.h"
-#include "oru/exception/void_exception_processor.h"
+#include "oru/boundary/exception_insertion.h"
+#include "oru/boundary/exception_processors.h"
+#include "oru/boundary/handle_exception.h"
 #include "oru/interfaces/iservice_locator.h"
 #include "oru/interfaces/itracer.h"
 

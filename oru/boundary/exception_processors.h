@@ -1,6 +1,6 @@
-// The exception processor that writes one trace line about the exception:
-// `message` followed by the exception's text, at `level`, through the trace
-// statement. Built on the caller's stack for one oru::detail::HandleException.
+// The exception processors oru::detail::HandleException reports a caught
+// exception to: one that writes nothing, and one that writes one trace line.
+// Each is built on the caller's stack for one classification.
 #pragma once
 
 #include <exception>
@@ -8,9 +8,13 @@
 #include "oru/exception/exception.h"
 #include "oru/interfaces/itracer.h"
 
-namespace oru {
-namespace detail {
+namespace oru::detail {
 
+// No Process operations, so the classifier only classifies.
+struct VoidExceptionProcessor {};
+
+// Writes `message` followed by the exception's text, at `level`, through the
+// trace statement.
 struct TraceExceptionProcessor {
     // Not owned, not referenced; null writes nothing.
     ITracer* tracer;
@@ -28,5 +32,4 @@ struct TraceExceptionProcessor {
     void Process(const Exception& exception) const noexcept;
 };
 
-}  // namespace detail
-}  // namespace oru
+}  // namespace oru::detail

@@ -2,12 +2,11 @@
 // the result of the creating operation.
 #pragma once
 
-#include "oru/exception/manage_exception.h"
+#include "oru/boundary/manage_exception.h"
 #include "oru/interfaces/iservice_locator.h"
 #include "oru/result_codes.h"
 
-namespace oru {
-namespace detail {
+namespace oru::detail {
 
 // Call only from inside a catch handler. Converts the exception being handled
 // with oru::ManageException(locator, "Exception during object construction: ")
@@ -19,5 +18,4 @@ inline int ConstructionFailure(IServiceLocator* locator) noexcept {
     return result::IsFailure(code) ? code : result::Unexpected;
 }
 
-}  // namespace detail
-}  // namespace oru
+}  // namespace oru::detail

@@ -1,4 +1,4 @@
-#include "oru/exception/manage_exception.h"
+#include "oru/boundary/manage_exception.h"
 
 namespace oru {
 

@@ -1,9 +1,8 @@
-#include "oru/exception/exception_insertion.h"
+#include "oru/boundary/exception_insertion.h"
 
-#include "oru/exception/utf16_to_multibyte.h"
+#include "oru/text/utf16_to_multibyte.h"
 
-namespace oru {
-namespace detail {
+namespace oru::detail {
 
 bool NarrowDisplayText(const Exception& exception, types::string_t& narrow) noexcept {
     // DisplayText answers memory exhaustion itself with an empty text; what
@@ -11,11 +10,10 @@ bool NarrowDisplayText(const Exception& exception, types::string_t& narrow) noex
     // the stand-in text.
     try {
         const types::string16_t display = exception.DisplayText();
-        return Utf16ToMultibyte(display, narrow);
+        return text::Utf16ToMultibyte(display, narrow);
     } catch (...) {
         return false;
     }
 }
 
-}  // namespace detail
-}  // namespace oru
+}  // namespace oru::detail

@@ -1,11 +1,11 @@
 // Conversion of a UTF-16 text into the current locale's multibyte encoding,
-// used only to write an exception's display text into a trace line.
+// the reverse of Cast (cast.h); the trace line of an exception is written
+// with it (oru/boundary/exception_insertion.h).
 #pragma once
 
 #include "oru/types/basic_string.h"
 
-namespace oru {
-namespace detail {
+namespace oru::text {
 
 // Replaces the content of `narrow` with `text` in the multibyte encoding of
 // the current locale (LC_CTYPE). Code points are read as in UTF-16, an
@@ -17,5 +17,4 @@ namespace detail {
 // represented in the locale or memory cannot be had. Never throws.
 bool Utf16ToMultibyte(const types::string16_t& text, types::string_t& narrow) noexcept;
 
-}  // namespace detail
-}  // namespace oru
+}  // namespace oru::text

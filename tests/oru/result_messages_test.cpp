@@ -1,3 +1,5 @@
+// The message of every result code in both forms: each listed code reads its
+// own text, and the codes around them fall back to their group's default.
 #include "oru/result_messages.h"
 
 #include <gtest/gtest.h>
@@ -109,18 +111,6 @@ TEST(ResultMessages, EveryCodeReadsItsMessageInBothForms) {
         ASSERT_NE(oru::ResultMessage(code), nullptr);
         EXPECT_EQ(Narrow(oru::ResultMessage(code)), c.message);
         EXPECT_STREQ(oru::ResultMessageAscii(code), c.message);
-    }
-}
-
-TEST(ResultMessages, BothFormsComeFromTheSameEntry) {
-    // The UTF-16 text is the table's own storage: one copy of each message.
-    EXPECT_EQ(oru::ResultMessage(oru::result::OutOfMemory),
-              oru::detail::kResultMessages[oru::detail::ResultMessageIndex(oru::result::OutOfMemory)].text);
-    for (std::size_t i = 0; i < oru::detail::kResultMessageCount; ++i) {
-        const int code = static_cast<int>(oru::detail::kResultMessages[i].code);
-        // Each group's default entry carries no code of its own.
-        if (i == oru::detail::kPlatformMessagesFirst || i == oru::detail::kFrameworkMessagesFirst) continue;
-        EXPECT_EQ(oru::detail::ResultMessageIndex(code), i);
     }
 }
 

@@ -1,16 +1,17 @@
-// The module's object factories: what oruGetObjectFactory hands out for a
-// class it serves.
+// The factory object of a module class: what a module's oruGetObjectFactory
+// hands out for a class it serves.
+//
+//     return oru::detail::CreateFactoryObject<MyClass>(locator, factory);
 #pragma once
 
+#include "oru/boundary/construction_failure.h"
 #include "oru/interfaces/iobject_factory.h"
 #include "oru/interfaces/iservice_locator.h"
-#include "oru/object/construction_failure.h"
 #include "oru/object/generic_object_factory.h"
 #include "oru/object/object.h"
 #include "oru/result_codes.h"
 
-namespace oru {
-namespace detail {
+namespace oru::detail {
 
 // The factory object of class T: it makes oru::Object<T, LocatorObjectFactory>
 // objects from the host allocator.
@@ -39,5 +40,4 @@ int CreateFactoryObject(IServiceLocator* locator, IObjectFactory** factory) noex
     return result::Ok;
 }
 
-}  // namespace detail
-}  // namespace oru
+}  // namespace oru::detail

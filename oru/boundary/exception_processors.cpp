@@ -1,10 +1,9 @@
-#include "oru/exception/trace_exception_processor.h"
+#include "oru/boundary/exception_processors.h"
 
-#include "oru/exception/exception_insertion.h"
+#include "oru/boundary/exception_insertion.h"
 #include "oru/trace/trace_stream.h"
 
-namespace oru {
-namespace detail {
+namespace oru::detail {
 
 void TraceExceptionProcessor::Process(const std::exception& exception) const noexcept {
     ORU_TRACE(tracer, level) << (message ? message : "") << exception.what();
@@ -14,5 +13,4 @@ void TraceExceptionProcessor::Process(const Exception& exception) const noexcept
     ORU_TRACE(tracer, level) << (message ? message : "") << exception;
 }
 
-}  // namespace detail
-}  // namespace oru
+}  // namespace oru::detail

@@ -22,11 +22,10 @@
 
 #include "oru/exception/contract_exceptions.h"
 #include "oru/exception/exception.h"
-#include "oru/exception/result_code_exception.h"
+#include "oru/exception/result_code_exceptions.h"
 #include "oru/result_codes.h"
 
-namespace oru {
-namespace detail {
+namespace oru::detail {
 
 template <class Processor, class Caught>
 auto ProcessCaught(Processor& processor, const Caught& caught, int) noexcept
@@ -73,5 +72,4 @@ int HandleException(Processor& processor) noexcept {
     }
 }
 
-}  // namespace detail
-}  // namespace oru
+}  // namespace oru::detail

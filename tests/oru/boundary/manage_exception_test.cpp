@@ -1,4 +1,8 @@
-#include "oru/exception/manage_exception.h"
+// Exception management at an interface boundary: every kind of exception is
+// classified to its code and traced as one line (message, then the chain's
+// display texts in the locale's encoding), and the locator form finds and
+// releases its tracer.
+#include "oru/boundary/manage_exception.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +14,9 @@
 #include "heurap_host/allocator.h"
 #include "heurap_host/service_locator.h"
 #include "heurap_host/tracer.h"
-#include "oru/exception/check_failed_exception.h"
 #include "oru/exception/contract_exceptions.h"
-#include "oru/exception/get_interface_exception.h"
-#include "oru/exception/result_code_exception.h"
-#include "oru/exception/runtime_error.h"
-#include "oru/exception/system_exception.h"
+#include "oru/exception/failure_exceptions.h"
+#include "oru/exception/result_code_exceptions.h"
 #include "oru/trace/trace_stream.h"
 #include "tests/oru/exception/exception_test_support.h"
 #include "tests/support/scoped_ctype.h"

@@ -1,4 +1,4 @@
-#include "oru/exception/utf16_to_multibyte.h"
+#include "oru/text/utf16_to_multibyte.h"
 
 #include <climits>
 #include <cstdint>
@@ -7,8 +7,7 @@
 
 #include "oru/trace/utf16_to_utf8.h"
 
-namespace oru {
-namespace detail {
+namespace oru::text {
 
 namespace {
 
@@ -34,7 +33,7 @@ bool Utf16ToMultibyte(const types::string16_t& text, types::string_t& narrow) no
 
     std::uint64_t total = 0;
     for (const char16_t* at = begin; at != end;) {
-        const Utf16CodePoint cp = NextUtf16CodePoint(at, end);
+        const detail::Utf16CodePoint cp = detail::NextUtf16CodePoint(at, end);
         const std::size_t bytes = LocaleBytes(cp.value, scratch);
         if (bytes == 0) return false;
         total += bytes;
@@ -51,7 +50,7 @@ bool Utf16ToMultibyte(const types::string16_t& text, types::string_t& narrow) no
     char* out = narrow.data();
     std::uint64_t room = total;
     for (const char16_t* at = begin; at != end;) {
-        const Utf16CodePoint cp = NextUtf16CodePoint(at, end);
+        const detail::Utf16CodePoint cp = detail::NextUtf16CodePoint(at, end);
         const std::size_t bytes = LocaleBytes(cp.value, scratch);
         // Only a locale changed between the passes could make them disagree.
         if (bytes == 0 || bytes > room) return false;
@@ -63,5 +62,4 @@ bool Utf16ToMultibyte(const types::string16_t& text, types::string_t& narrow) no
     return room == 0;
 }
 
-}  // namespace detail
-}  // namespace oru
+}  // namespace oru::text
