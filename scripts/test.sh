@@ -69,7 +69,7 @@ if step fuzz-configure cmake --preset fuzz && step fuzz-build cmake --build --pr
          -artifact_prefix="build/fuzz/$name-" "$work"; then
       echo "$name: $(grep -E '^stat::number_of_executed_units' "$log_dir/fuzz-$name.log" | awk '{print $2}') runs, no finding"
     else
-      finding=$(grep -o 'Test unit written to .*' "$log_dir/fuzz-$name.log" | sed 's/^Test unit written to //')
+      finding=$(grep -o 'Test unit written to .*' "$log_dir/fuzz-$name.log" | head -n 1 | sed 's/^Test unit written to //')
       [ -n "$finding" ] && echo "reproduce: $target $finding"
     fi
   done
