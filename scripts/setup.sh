@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ g++-multilib clang lld ccache libboost-dev
           libgtest-dev libgmock-dev googletest libbenchmark-dev libutfcpp-dev
-          binutils locales)
+          binutils locales nlohmann-json3-dev)
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then

@@ -34,6 +34,7 @@ struct ServiceLocator::State {
     int fail_code = oru::result::NoInterface;
     std::size_t fail_once_at = 0;  // absolute lookup number; 0: none
     int fail_once_code = oru::result::NoInterface;
+    std::size_t null_once_at = 0;  // absolute lookup number; 0: none
     HostVector<Rule> rules;
     HostVector<IdCount> counts;
     HostVector<LookupRecord> log;
@@ -111,6 +112,8 @@ int ServiceLocator::GetInterface(unsigned iid, unsigned parameter, void** out) {
         result = state.fail_code;
     } else if (state.fail_once_at != 0 && number == state.fail_once_at) {
         result = state.fail_once_code;
+    } else if (state.null_once_at != 0 && number == state.null_once_at) {
+        result = oru::result::Ok;
     } else if (const Rule* rule = state.RuleOf(iid); rule != nullptr && id_number >= rule->answer_from) {
         result = rule->answer == LookupAnswer::Fail ? rule->failure : oru::result::Ok;
     } else if (iid == oru::IAllocator::IID && m_allocator != nullptr) {
@@ -159,11 +162,17 @@ void ServiceLocator::FailOneLookup(std::size_t kth, int failure) {
     m_state->fail_once_code = failure;
 }
 
+void ServiceLocator::NullOneLookup(std::size_t kth) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->null_once_at = kth == 0 ? 0 : m_state->lookups + kth;
+}
+
 void ServiceLocator::ServeAll() {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->rules.clear();
     m_state->fail_from = 0;
     m_state->fail_once_at = 0;
+    m_state->null_once_at = 0;
 }
 
 std::size_t ServiceLocator::Lookups() const {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service_factory.h"
+#include "heurap_host/golden_lines.h"
 #include "oru/interfaces/iio.h"
 #include "oru/interfaces/iobject_factory.h"
 #include "oru/interfaces/module_exports.h"
@@ -21,7 +22,7 @@
 namespace road {
 
 // The prefix the host sees in front of every line of the module.
-inline const std::string kPrefix = std::string("anti_phishing_service") + '\t';
+inline const std::string kPrefix = heurap::host::ModuleGoldenLines().prefix;
 
 // A value different from every pointer the module hands out, for the
 // "out-value untouched" checks.
@@ -147,17 +148,12 @@ inline RoadOutcome RunRoad(oru::GetObjectFactoryFn entry, oru::IServiceLocator* 
     return outcome;
 }
 
-// The lines a completed road writes after the prefix, in order.
+// The lines a completed road writes after the prefix, in order: the host
+// library's golden set.
 inline std::vector<std::string> RoadLines() {
-    std::vector<std::string> lines = {
-        "CreateAntiPhishingService creating anti-phishing service fake instance..",
-        "CreateAntiPhishingService anti-phishing service instance created",
-    };
-    for (const char* name : {"AppendHtml", "GetVerdict", "GetHeuristicVerdictInfo"})
-        lines.push_back(std::string("heurap.fk.http: ") + name + " (fake)");
-    for (const char* name : {"AddText", "AddImage", "AddAttachment", "AddUrl", "SetObjectOrigin",
-                             "SetMessageSubject", "GetVerdict", "GetHeuristicVerdictInfo"})
-        lines.push_back(std::string("heurap.fk.mail") + name + " (fake)");
+    const heurap::host::GoldenLines& golden = heurap::host::ModuleGoldenLines();
+    std::vector<std::string> lines;
+    for (const heurap::host::ExpectedLine& line : golden.RoadLines()) lines.push_back(line.text.substr(golden.prefix.size()));
     return lines;
 }
 

@@ -1,57 +1,115 @@
-// heurap-host: runs the anti-phishing module's whole road for a person, or
-// checks it (see --help).
-#include <sys/stat.h>
-
+// heurap-host: runs the anti-phishing module's whole road for a person, a
+// script or a CI system, or checks it (see --help). The road runs in a child
+// process unless --no-fork says otherwise.
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 
-#include "crash_report.h"
-#include "mail_message.h"
+#include "child_process.h"
+#include "failure_line.h"
+#include "heap_window.h"
+#include "input_file.h"
 #include "options.h"
-#include "road.h"
+#include "report.h"
+#include "road_runs.h"
+#include "run_watch.h"
+#include "sweep.h"
 
 namespace {
 
-// Reads a whole file. A directory opens like a file and reads as empty, so it
-// is refused first.
-bool ReadFile(const std::string& path, std::string* bytes) {
-    struct stat info;
-    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return false;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad()) return false;
-    *bytes = content.str();
-    return true;
+using heurap::tool::PrintFailureLine;
+
+// Exit statuses.
+constexpr int kPassed = 0;
+constexpr int kMisbehaved = 1;
+constexpr int kBadInput = 2;
+constexpr int kToolFailure = 3;
+
+int Main(int argc, char** argv) {
+    heurap::tool::Options options;
+    std::string error;
+    if (!heurap::tool::ParseOptions(argc, argv, &options, &error)) {
+        PrintFailureLine(error);
+        return kBadInput;
+    }
+    if (options.help) {
+        std::fputs(heurap::tool::UsageText().c_str(), stdout);
+        return kPassed;
+    }
+    if (options.version) {
+        std::puts(heurap::tool::VersionText().c_str());
+        return kPassed;
+    }
+    const bool heap_faults = options.road.faults.fail_heap != 0 || options.sweep == heurap::tool::Sweep::Heap;
+    if (heap_faults && heurap::tool::ProcessHeapWindow() == nullptr) {
+        PrintFailureLine(std::string(options.road.faults.fail_heap != 0 ? "--fail-heap" : "--sweep heap") +
+                         ": this build cannot fail the process heap (the sanitizers own it)");
+        return kBadInput;
+    }
+    heurap::tool::RoadInputs inputs;
+    std::string message;
+    if (!heurap::tool::ReadInput(options.road.page_path, options.max_input, &inputs.page, &error)) {
+        PrintFailureLine("cannot read the page " + options.road.page_path + ": " + error);
+        return kBadInput;
+    }
+    if (!heurap::tool::ReadInput(options.road.message_path, options.max_input, &message, &error)) {
+        PrintFailureLine("cannot read the message " + options.road.message_path + ": " + error);
+        return kBadInput;
+    }
+    inputs.message = heurap::host::ParseMailMessage(message);
+    message = std::string();
+
+    heurap::host::RoadSettings settings = options.road;
+    if (options.threads == 1) settings.window = heurap::tool::ProcessHeapWindow();
+    std::FILE* trace_file = nullptr;
+    if (!options.trace_file.empty()) {
+        trace_file = std::fopen(options.trace_file.c_str(), "wb");
+        if (trace_file == nullptr) {
+            PrintFailureLine("cannot write the trace file " + options.trace_file + ": " + std::strerror(errno));
+            return kBadInput;
+        }
+    }
+    const std::unique_ptr<heurap::tool::Report> report = heurap::tool::MakeReport(options);
+    if (options.sweep != heurap::tool::Sweep::None) {
+        return heurap::tool::RunSweep(options, settings, inputs, *report);
+    }
+
+    heurap::tool::RunWatch watch(report.get(), trace_file);
+    heurap::tool::RunOutcome outcome;
+    if (options.no_fork) {
+        heurap::tool::RunRoads(options, settings, inputs, watch);
+        outcome = watch.Outcome();
+    } else {
+        const heurap::tool::ChildEnd child =
+            heurap::tool::RunInChild(options.timeout, watch, [&](heurap::tool::RunObserver& observer) {
+                return heurap::tool::RunRoads(options, settings, inputs, observer);
+            });
+        if (!watch.ToolError().empty()) {
+            PrintFailureLine(watch.ToolError());
+            return kToolFailure;
+        }
+        outcome = watch.Outcome(child, options.timeout);
+    }
+    if (trace_file != nullptr && std::fclose(trace_file) != 0) {
+        PrintFailureLine("cannot write the trace file " + options.trace_file + ": " + std::strerror(errno));
+        return kToolFailure;
+    }
+    report->Outcome(outcome);
+    return outcome.status == heurap::tool::RunOutcome::Status::Passed ? kPassed : kMisbehaved;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    heurap::tool::Options options;
-    std::string error;
-    if (!heurap::tool::ParseOptions(argc, argv, &options, &error)) {
-        std::fprintf(stderr, "heurap-host: %s\n", error.c_str());
-        return 2;
+    try {
+        return Main(argc, argv);
+    } catch (const std::bad_alloc&) {
+        PrintFailureLine("out of memory in the tool itself");
+    } catch (const std::exception& failure) {
+        PrintFailureLine(std::string("the tool failed: ") + failure.what());
     }
-    if (options.help) {
-        std::fputs(heurap::tool::UsageText().c_str(), stdout);
-        return 0;
-    }
-    std::string page;
-    std::string message;
-    if (!ReadFile(options.page_path, &page)) {
-        std::fprintf(stderr, "heurap-host: cannot read the page %s\n", options.page_path.c_str());
-        return 2;
-    }
-    if (!ReadFile(options.message_path, &message)) {
-        std::fprintf(stderr, "heurap-host: cannot read the message %s\n", options.message_path.c_str());
-        return 2;
-    }
-    heurap::tool::InstallCrashReport();
-    heurap::tool::Road road(options, std::move(page), heurap::tool::ParseMailMessage(message));
-    return road.Run();
+    return kToolFailure;
 }

@@ -1,15 +1,16 @@
 #include "options.h"
 
+#include <getopt.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#ifndef HEURAP_DEFAULT_MODULE_PATH
-#define HEURAP_DEFAULT_MODULE_PATH "libheurap_fake.so"
-#endif
-#ifndef HEURAP_SAMPLES_DIR
-#define HEURAP_SAMPLES_DIR "samples"
+#include "install_paths.h"
+
+#ifndef HEURAP_VERSION
+#define HEURAP_VERSION "0.0.0"
 #endif
 
 namespace heurap {
@@ -33,158 +34,415 @@ bool ReadNumber(const std::string& text, unsigned long* value) {
     return true;
 }
 
+// A size in bytes with an optional K, M or G suffix (powers of 1024).
+bool ReadSize(std::string text, std::size_t* value) {
+    unsigned shift = 0;
+    if (!text.empty()) {
+        switch (std::toupper(static_cast<unsigned char>(text.back()))) {
+            case 'K': shift = 10; break;
+            case 'M': shift = 20; break;
+            case 'G': shift = 30; break;
+            default: break;
+        }
+        if (shift != 0) text.pop_back();
+    }
+    unsigned long number = 0;
+    if (!ReadNumber(text, &number) || number == 0) return false;
+    const unsigned long long bytes = static_cast<unsigned long long>(number) << shift;
+    if (bytes > static_cast<unsigned long long>(static_cast<std::size_t>(-1) / 2)) return false;
+    *value = static_cast<std::size_t>(bytes);
+    return true;
+}
+
+enum OptionId {
+    kModule = 256,
+    kLevel,
+    kPage,
+    kMessage,
+    kSamples,
+    kFailAlloc,
+    kFailLookup,
+    kFailLookupsFrom,
+    kNullLookup,
+    kFailHeap,
+    kRefuseEnlargements,
+    kFailPrepare,
+    kNoLevelAnswer,
+    kMisuse,
+    kCheck,
+    kSweep,
+    kRepeat,
+    kThreads,
+    kFormat,
+    kTraceFile,
+    kTraceOnly,
+    kNoFork,
+    kTimeout,
+    kMaxInput,
+    kQuiet,
+    kVerbose,
+    kHelp,
+    kVersion,
+};
+
+const struct option kLongOptions[] = {
+    {"module", required_argument, nullptr, kModule},
+    {"level", required_argument, nullptr, kLevel},
+    {"page", required_argument, nullptr, kPage},
+    {"message", required_argument, nullptr, kMessage},
+    {"samples", required_argument, nullptr, kSamples},
+    {"fail-alloc", required_argument, nullptr, kFailAlloc},
+    {"fail-lookup", required_argument, nullptr, kFailLookup},
+    {"fail-lookups-from", required_argument, nullptr, kFailLookupsFrom},
+    {"null-lookup", required_argument, nullptr, kNullLookup},
+    {"fail-heap", required_argument, nullptr, kFailHeap},
+    {"refuse-enlargements", no_argument, nullptr, kRefuseEnlargements},
+    {"fail-prepare", required_argument, nullptr, kFailPrepare},
+    {"no-level-answer", no_argument, nullptr, kNoLevelAnswer},
+    {"misuse", no_argument, nullptr, kMisuse},
+    {"check", no_argument, nullptr, kCheck},
+    {"sweep", required_argument, nullptr, kSweep},
+    {"repeat", required_argument, nullptr, kRepeat},
+    {"threads", required_argument, nullptr, kThreads},
+    {"format", required_argument, nullptr, kFormat},
+    {"trace-file", required_argument, nullptr, kTraceFile},
+    {"trace-only", no_argument, nullptr, kTraceOnly},
+    {"no-fork", no_argument, nullptr, kNoFork},
+    {"timeout", required_argument, nullptr, kTimeout},
+    {"max-input", required_argument, nullptr, kMaxInput},
+    {"quiet", no_argument, nullptr, kQuiet},
+    {"verbose", no_argument, nullptr, kVerbose},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+const char* LongName(int id) {
+    for (const struct option* o = kLongOptions; o->name != nullptr; ++o) {
+        if (o->val == id) return o->name;
+    }
+    return "?";
+}
+
 }  // namespace
 
+const char* SweepName(Sweep sweep) {
+    switch (sweep) {
+        case Sweep::Alloc: return "alloc";
+        case Sweep::Lookup: return "lookup";
+        case Sweep::Heap: return "heap";
+        case Sweep::None: break;
+    }
+    return "none";
+}
+
+const char* FormatName(Format format) {
+    switch (format) {
+        case Format::Tap: return "tap";
+        case Format::Json: return "json";
+        case Format::Text: break;
+    }
+    return "text";
+}
+
+std::string VersionText() { return "heurap-host " HEURAP_VERSION; }
+
 std::string UsageText() {
-    return std::string(
-               "Usage: heurap-host [OPTIONS]\n"
-               "\n"
-               "Loads the anti-phishing module and runs its whole road as a host would: the\n"
-               "factory object for class 0xd0ffbc1e, the service factory, the service, an HTTP\n"
-               "session on a page and a mail session on a message, the DKIM question, every\n"
-               "release, the unload answer and the unload. Each host call is printed with its\n"
-               "result and message text; each trace line with its level, the sizes the module\n"
-               "asked for and its exact bytes (a TAB reads \\t, other control bytes \\xNN); the\n"
-               "verdict records before and after; the module's live-object answer and the\n"
-               "host's references and blocks after each release.\n"
-               "\n"
-               "Options:\n"
-               "  --module PATH       module to load (default: ") +
-           HEURAP_DEFAULT_MODULE_PATH +
-           ")\n"
-           "  --level N           highest trace level the host accepts (default 800);\n"
-           "                      700 hides the session lines, 0 hides every line;\n"
-           "                      the results stay the same\n"
-           "  --page FILE         HTML page for the HTTP session\n"
+    return "Usage: heurap-host [OPTIONS]\n"
+           "\n"
+           "Loads the anti-phishing module and runs its whole road as a host would: the\n"
+           "factory object for class 0xd0ffbc1e, the service factory, the service, an HTTP\n"
+           "session on a page and a mail session on a message, the DKIM question, every\n"
+           "release, the unload answer and the unload. Each host call is printed with its\n"
+           "result and message text; each trace line with its level, the sizes the module\n"
+           "asked for and its exact bytes (a TAB reads \\t, other control bytes \\xNN); the\n"
+           "verdict records before and after; the module's live-object answer and the\n"
+           "host's references and blocks after each release. The module runs in a child\n"
+           "process: a crash or a hang is reported with the call it happened in, and the\n"
+           "report up to there is complete.\n"
+           "\n"
+           "Inputs:\n"
+           "  --module PATH       module to load (default: " + DefaultModulePath() + ")\n"
+           "  --page FILE         HTML page for the HTTP session, or - for standard input\n"
            "                      (default: SAMPLES/login_page.html)\n"
-           "  --message FILE      mail message for the mail session (default:\n"
+           "  --message FILE      mail message for the mail session, or - (default:\n"
            "                      SAMPLES/message.eml); its text, first image, first\n"
            "                      attachment, first URL, From (the origin) and Subject\n"
            "                      are handed to the session\n"
-           "  --samples DIR       directory of the samples (default: " HEURAP_SAMPLES_DIR
-           ")\n"
-           "  --fail-alloc N      the N-th host allocation after loading, and every later\n"
-           "                      one, fails: the failure codes and level-300 lines show\n"
-           "  --fail-lookup K[:CODE]\n"
-           "                      only the K-th service lookup after loading fails, with\n"
-           "                      CODE (default 0x80000001)\n"
-           "  --fail-lookups-from K[:CODE]\n"
-           "                      the K-th service lookup after loading, and every later\n"
-           "                      one, fails with CODE (default 0x80000001)\n"
+           "  --samples DIR       directory of the samples (default: " + DefaultSamplesDir() + ")\n"
+           "  --max-input SIZE    largest page or message read, in bytes with an optional\n"
+           "                      K, M or G suffix (default 64M); only regular files and\n"
+           "                      standard input are read, whole or not at all\n"
+           "  --level N           highest trace level the host accepts (default 800);\n"
+           "                      700 hides the session lines, 0 hides every line;\n"
+           "                      the results stay the same\n"
+           "\n"
+           "Checking:\n"
+           "  --check             compare every result, line, size, count and reference\n"
+           "                      with what the module must produce; exit 1 naming\n"
+           "                      the first difference in one line. With a fault it\n"
+           "                      checks what holds under faults: no success without its\n"
+           "                      object, failures are failure codes, only level-300\n"
+           "                      lines are new, and every reference, block and object\n"
+           "                      is back at the end\n"
            "  --misuse            also make the calls of a careless host: a null io, a\n"
            "                      null or already set service pointer (0x80000040 and a\n"
            "                      level-300 line each), null out-pointers, an unserved\n"
            "                      class id, a null DKIM flag pointer\n"
-           "  --check             compare every result, line, size, count and reference\n"
-           "                      with what the module must produce; exit 1 naming\n"
-           "                      the first difference in one line. With --fail-alloc,\n"
-           "                      --fail-lookup or --fail-lookups-from it checks what holds\n"
-           "                      under faults: no success without its object, failures\n"
-           "                      are failure codes, only level-300 lines are new, and\n"
-           "                      every reference, block and object is back at the end\n"
+           "\n"
+           "Faults (counted from the load on):\n"
+           "  --fail-alloc N      the N-th host allocation, and every later one, fails\n"
+           "  --fail-lookup K[:CODE]\n"
+           "                      only the K-th service lookup fails, with CODE\n"
+           "                      (default 0x80000001)\n"
+           "  --fail-lookups-from K[:CODE]\n"
+           "                      the K-th service lookup, and every later one, fails\n"
+           "  --null-lookup K     the K-th service lookup succeeds with a null pointer\n"
+           "  --fail-heap N       the N-th process-heap allocation inside the module's\n"
+           "                      calls fails (not in sanitizer builds)\n"
+           "  --refuse-enlargements\n"
+           "                      every enlargement of a message's buffer is refused\n"
+           "  --fail-prepare CODE every new message (PrepareMsg) gets CODE, no buffer\n"
+           "  --no-level-answer   the tracer does not answer the level query\n"
+           "  --sweep alloc|lookup|heap\n"
+           "                      the road once per fault point, each in its own child,\n"
+           "                      from 1 until the fault is never reached, with the\n"
+           "                      check mode's fault rules; ends with \"N passed, M failed\"\n"
+           "\n"
+           "Load:\n"
+           "  --repeat N          run the road N times in one process, counts checked\n"
+           "                      after each (default 1)\n"
+           "  --threads N         run the roads on N threads at once over one factory and\n"
+           "                      one service, sessions shared, every line checked whole\n"
+           "\n"
+           "Output:\n"
+           "  --format text|tap|json\n"
+           "                      the report as text (default), TAP version 13 (one\n"
+           "                      point per step, per check and per difference) or one\n"
+           "                      JSON document\n"
+           "  --trace-file FILE   write every accepted line's bytes, one per line\n"
+           "  --trace-only        print just the accepted lines' bytes, one per line\n"
            "  --quiet             print only the outcome\n"
-           "  --verbose           also print every service lookup and allocation count\n"
+           "  --verbose           also print every service lookup, allocation count and\n"
+           "                      each step's time\n"
+           "\n"
+           "Running:\n"
+           "  --timeout SECONDS   a road not done by then is a hang (default 30)\n"
+           "  --no-fork           run the module in this process (for a debugger): a\n"
+           "                      crash is the system's, with its core dump\n"
            "  --help              print this text\n"
+           "  --version           print \"heurap-host X.Y.Z\"\n"
+           "  --                  ends the options; heurap-host takes no arguments\n"
            "\n"
            "Numbers may be decimal or 0x-prefixed hexadecimal.\n"
-           "Exit status: 0 when the road ran (and, with --check, matched); 1 when the\n"
-           "module misbehaved (it cannot be loaded, lacks an entry, keeps an object, a\n"
-           "reference or a block, or --check found a difference); 2 for a bad command\n"
-           "line or an unreadable input file.\n";
+           "\n"
+           "Exit status:\n"
+           "  0  the road passed\n"
+           "  1  the module misbehaved: a crash, a hang, a kept object, reference or\n"
+           "     block, a difference under --check, or a step of the road failing without\n"
+           "     an injected fault (a module that does not serve the class too)\n"
+           "  2  a bad command line or input\n"
+           "  3  the tool's own failure (running out of memory itself included)\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     *options = Options();
-    options->module_path = HEURAP_DEFAULT_MODULE_PATH;
-    options->samples_dir = HEURAP_SAMPLES_DIR;
-    for (int i = 1; i < argc; ++i) {
-        std::string name = argv[i];
-        std::string value;
-        bool has_value = false;
-        const std::size_t equals = name.find('=');
-        if (name.compare(0, 2, "--") == 0 && equals != std::string::npos) {
-            value = name.substr(equals + 1);
-            name = name.substr(0, equals);
-            has_value = true;
-        }
-        auto take_value = [&](std::string* out) {
-            if (!has_value) {
-                if (i + 1 >= argc) {
-                    *error = "option " + name + " needs a value";
-                    return false;
-                }
-                value = argv[++i];
-            }
-            *out = value;
-            return true;
-        };
-        auto flag = [&](bool* out) {
-            if (has_value) {
-                *error = "option " + name + " takes no value";
-                return false;
-            }
-            *out = true;
-            return true;
-        };
+    options->road.module_path = DefaultModulePath();
+    options->samples_dir = DefaultSamplesDir();
+    heurap::host::RoadFaults& faults = options->road.faults;
+    std::string page;
+    std::string message;
+    // '+': stop at the first argument that is no option; ':': report a missing value.
+    opterr = 0;
+    optind = 0;
+    for (;;) {
+        int index = -1;
+        const int id = getopt_long(argc, argv, "+:h", kLongOptions, &index);
+        if (id == -1) break;
+        const std::string name = id >= kModule ? std::string("--") + LongName(id) : "";
+        const std::string value = optarg != nullptr ? optarg : "";
         unsigned long number = 0;
-        std::string text;
-        if (name == "--help" || name == "-h") {
-            if (!flag(&options->help)) return false;
-        } else if (name == "--check") {
-            if (!flag(&options->check)) return false;
-        } else if (name == "--misuse") {
-            if (!flag(&options->misuse)) return false;
-        } else if (name == "--quiet") {
-            if (!flag(&options->quiet)) return false;
-        } else if (name == "--verbose") {
-            if (!flag(&options->verbose)) return false;
-        } else if (name == "--module") {
-            if (!take_value(&options->module_path)) return false;
-        } else if (name == "--samples") {
-            if (!take_value(&options->samples_dir)) return false;
-        } else if (name == "--page") {
-            if (!take_value(&options->page_path)) return false;
-        } else if (name == "--message") {
-            if (!take_value(&options->message_path)) return false;
-        } else if (name == "--level") {
-            if (!take_value(&text)) return false;
-            if (!ReadNumber(text, &number)) {
-                *error = "--level needs a number, not '" + text + "'";
+        auto number_from_one = [&](std::size_t* out) {
+            if (!ReadNumber(value, &number) || number == 0) {
+                *error = name + " needs a number from 1, not '" + value + "'";
                 return false;
             }
-            options->level = static_cast<unsigned>(number);
-        } else if (name == "--fail-alloc") {
-            if (!take_value(&text)) return false;
-            if (!ReadNumber(text, &number) || number == 0) {
-                *error = "--fail-alloc needs a number from 1, not '" + text + "'";
+            *out = number;
+            return true;
+        };
+        auto code_after_colon = [&](std::size_t* kth, int* code) {
+            const std::size_t colon = value.find(':');
+            if (!ReadNumber(value.substr(0, colon), &number) || number == 0) {
+                *error = name + " needs a number from 1, not '" + value + "'";
                 return false;
             }
-            options->fail_allocation = number;
-        } else if (name == "--fail-lookup" || name == "--fail-lookups-from") {
-            if (!take_value(&text)) return false;
-            const std::size_t colon = text.find(':');
-            if (!ReadNumber(text.substr(0, colon), &number) || number == 0) {
-                *error = name + " needs a number from 1, not '" + text + "'";
+            *kth = number;
+            if (colon == std::string::npos) return true;
+            unsigned long read = 0;
+            if (!ReadNumber(value.substr(colon + 1), &read) || (read & 0x80000000ul) == 0) {
+                *error = name + " needs a failure code (bit 31 set) after ':', not '" + value.substr(colon + 1) + "'";
                 return false;
             }
-            options->fail_later_lookups = name == "--fail-lookups-from";
-            options->fail_lookup = number;
-            if (colon != std::string::npos) {
-                unsigned long code = 0;
-                if (!ReadNumber(text.substr(colon + 1), &code) || (code & 0x80000000ul) == 0) {
-                    *error = name + " needs a failure code (bit 31 set) after ':', not '" +
-                             text.substr(colon + 1) + "'";
+            *code = static_cast<int>(static_cast<unsigned>(read));
+            return true;
+        };
+        switch (id) {
+            case kModule: options->road.module_path = value; break;
+            case kPage: page = value; break;
+            case kMessage: message = value; break;
+            case kSamples: options->samples_dir = value; break;
+            case kLevel:
+                if (!ReadNumber(value, &number)) {
+                    *error = "--level needs a number, not '" + value + "'";
                     return false;
                 }
-                options->lookup_failure = static_cast<int>(static_cast<unsigned>(code));
+                options->road.level = static_cast<unsigned>(number);
+                break;
+            case kFailAlloc:
+                if (!number_from_one(&faults.fail_allocation)) return false;
+                break;
+            case kFailLookup:
+            case kFailLookupsFrom:
+                if (!code_after_colon(&faults.fail_lookup, &faults.lookup_failure)) return false;
+                faults.fail_later_lookups = id == kFailLookupsFrom;
+                break;
+            case kNullLookup:
+                if (!number_from_one(&faults.null_lookup)) return false;
+                break;
+            case kFailHeap:
+                if (!number_from_one(&faults.fail_heap)) return false;
+                break;
+            case kRefuseEnlargements: faults.refuse_enlargements = true; break;
+            case kFailPrepare:
+                if (!ReadNumber(value, &number)) {
+                    *error = "--fail-prepare needs a result code, not '" + value + "'";
+                    return false;
+                }
+                faults.fail_prepare = true;
+                faults.prepare_failure = static_cast<int>(static_cast<unsigned>(number));
+                break;
+            case kNoLevelAnswer: faults.no_level_answer = true; break;
+            case kMisuse: options->road.misuse = true; break;
+            case kCheck: options->road.check = true; break;
+            case kSweep:
+                if (value == "alloc") {
+                    options->sweep = Sweep::Alloc;
+                } else if (value == "lookup") {
+                    options->sweep = Sweep::Lookup;
+                } else if (value == "heap") {
+                    options->sweep = Sweep::Heap;
+                } else {
+                    *error = "--sweep needs alloc, lookup or heap, not '" + value + "'";
+                    return false;
+                }
+                break;
+            case kRepeat:
+                if (!number_from_one(&options->repeat)) return false;
+                break;
+            case kThreads: {
+                std::size_t threads = 0;
+                if (!number_from_one(&threads)) return false;
+                if (threads > 256) {
+                    *error = "--threads needs a number from 1 to 256, not '" + value + "'";
+                    return false;
+                }
+                options->threads = static_cast<unsigned>(threads);
+                break;
             }
-        } else {
-            *error = "unknown option '" + std::string(argv[i]) + "' (see --help)";
-            return false;
+            case kFormat:
+                if (value == "text") {
+                    options->format = Format::Text;
+                } else if (value == "tap") {
+                    options->format = Format::Tap;
+                } else if (value == "json") {
+                    options->format = Format::Json;
+                } else {
+                    *error = "--format needs text, tap or json, not '" + value + "'";
+                    return false;
+                }
+                break;
+            case kTraceFile:
+                if (value.empty()) {
+                    *error = "--trace-file needs a file name";
+                    return false;
+                }
+                options->trace_file = value;
+                break;
+            case kTraceOnly: options->trace_only = true; break;
+            case kNoFork: options->no_fork = true; break;
+            case kTimeout: {
+                std::size_t seconds = 0;
+                if (!number_from_one(&seconds)) return false;
+                options->timeout = static_cast<unsigned>(seconds);
+                break;
+            }
+            case kMaxInput:
+                if (!ReadSize(value, &options->max_input)) {
+                    *error = "--max-input needs a size in bytes from 1, with an optional K, M or G suffix, not '" +
+                             value + "'";
+                    return false;
+                }
+                break;
+            case kQuiet: options->quiet = true; break;
+            case kVerbose: options->road.verbose = true; break;
+            case 'h':
+            case kHelp: options->help = true; break;
+            case kVersion: options->version = true; break;
+            case ':': {
+                const std::string given = argv[optind - 1];
+                *error = "option " + given.substr(0, given.find('=')) + " needs a value";
+                return false;
+            }
+            default: {
+                const std::string given = argv[optind - 1];
+                if (optopt != 0 && given.compare(0, 2, "--") == 0 && given.find('=') != std::string::npos) {
+                    *error = "option " + given.substr(0, given.find('=')) + " takes no value";
+                } else if (given.compare(0, 2, "--") == 0) {
+                    *error = "unknown option '" + given + "'";
+                } else {
+                    *error = "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'";
+                }
+                return false;
+            }
         }
     }
-    if (options->page_path.empty()) options->page_path = options->samples_dir + "/login_page.html";
-    if (options->message_path.empty()) options->message_path = options->samples_dir + "/message.eml";
+    if (optind < argc) {
+        *error = "unexpected argument '" + std::string(argv[optind]) + "': heurap-host takes options only";
+        return false;
+    }
+    if (options->help || options->version) return true;
+
+    const bool injects = faults.Any();
+    if (options->sweep != Sweep::None && injects) {
+        *error = std::string("--sweep ") + SweepName(options->sweep) + " cannot be combined with another fault";
+        return false;
+    }
+    if (options->sweep != Sweep::None && options->no_fork) {
+        *error = "--sweep runs every point in a child of its own and cannot be combined with --no-fork";
+        return false;
+    }
+    if (options->sweep != Sweep::None && (options->repeat != 1 || options->threads != 1)) {
+        *error = "--sweep cannot be combined with --repeat or --threads";
+        return false;
+    }
+    if (options->threads != 1 && injects) {
+        *error = "--threads cannot be combined with a fault";
+        return false;
+    }
+    if (options->threads != 1 && options->road.misuse) {
+        *error = "--threads cannot be combined with --misuse";
+        return false;
+    }
+    if (options->trace_only && options->format != Format::Text) {
+        *error = std::string("--trace-only cannot be combined with --format ") + FormatName(options->format);
+        return false;
+    }
+    if (page == "-" && message == "-") {
+        *error = "--page - and --message - cannot both read standard input";
+        return false;
+    }
+    options->road.page_path = page.empty() ? options->samples_dir + "/login_page.html" : page;
+    options->road.message_path = message.empty() ? options->samples_dir + "/message.eml" : message;
     return true;
 }
 

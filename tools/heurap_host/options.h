@@ -1,40 +1,49 @@
-// The command line of heurap-host.
+// The command line of heurap-host (see UsageText), read with getopt_long.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-#include "oru/result_codes.h"
+#include "heurap_host/road_driver.h"
 
 namespace heurap {
 namespace tool {
 
-struct Options {
-    std::string module_path;   // the module to load
-    std::string samples_dir;   // where the sample page and message are
-    std::string page_path;     // the HTML page for the HTTP session
-    std::string message_path;  // the mail message for the mail session
-    unsigned level = 800;      // the host tracer's highest level
-    std::size_t fail_allocation = 0;  // N: the N-th host Allocate and every later one fail (0: none)
-    std::size_t fail_lookup = 0;      // K: the K-th service lookup fails (0: none)
-    bool fail_later_lookups = false;  // and every lookup after it
-    int lookup_failure = oru::result::NoInterface;
-    bool misuse = false;   // also make the calls a careless host would make
-    bool check = false;    // compare everything with what the module must produce
-    bool quiet = false;    // print only the outcome
-    bool verbose = false;  // also print every lookup and the allocation counts
-    bool help = false;
+enum class Format { Text, Tap, Json };
+enum class Sweep { None, Alloc, Lookup, Heap };
 
-    // Whether a fault is injected; the exact expectations of --check hold only without one.
-    bool InjectsFaults() const { return fail_allocation != 0 || fail_lookup != 0; }
+struct Options {
+    // What the road does: the module, the inputs' names, the level, the
+    // faults, --misuse, --check, --verbose.
+    heurap::host::RoadSettings road;
+    std::string samples_dir;  // where the sample page and message are
+    Format format = Format::Text;
+    Sweep sweep = Sweep::None;
+    std::string trace_file;   // every accepted line's bytes, one per line
+    bool trace_only = false;  // print just the lines
+    bool no_fork = false;     // run the module in this process
+    unsigned timeout = 30;    // seconds a road may take in its child
+    std::size_t max_input = std::size_t(64) << 20;  // bytes of --page or --message
+    std::size_t repeat = 1;   // roads in one process
+    unsigned threads = 1;     // threads running roads at once
+    bool quiet = false;       // print only the outcome
+    bool help = false;
+    bool version = false;
 };
 
 // Reads argv into `options` (defaults filled in first). Returns false with a
-// one-line `error` on an unknown option or a bad value.
+// one-line `error` naming the option or argument and the reason.
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
 
 // The text printed by --help.
 std::string UsageText();
+
+// "heurap-host X.Y.Z".
+std::string VersionText();
+
+// The name of a --sweep or --format value as written on the command line.
+const char* SweepName(Sweep sweep);
+const char* FormatName(Format format);
 
 }  // namespace tool
 }  // namespace heurap

@@ -10,7 +10,8 @@
 // Answers, in order of precedence:
 //   1. a null `out`: 0x80000046;
 //   2. FailLookupsFrom is reached, or this is the lookup FailOneLookup names:
-//      its failure code, *out null;
+//      its failure code, *out null; this is the lookup NullOneLookup names:
+//      0 with *out null;
 //   3. a rule set by SetAnswer for the id, once its `after` lookups are served:
 //      Fail (its code, *out null) or SucceedWithNull (0, *out null: a host that
 //      breaks its contract, for robustness tests);
@@ -78,7 +79,10 @@ public:
     // Only the `kth` lookup of any id counted from this call (1 = the next one)
     // fails with `failure`; the lookups after it are answered as before. 0 stops it.
     void FailOneLookup(std::size_t kth, int failure = oru::result::NoInterface);
-    // Removes every rule, FailLookupsFrom and FailOneLookup.
+    // Only the `kth` lookup of any id counted from this call (1 = the next one)
+    // succeeds with a null pointer: a host that breaks its contract. 0 stops it.
+    void NullOneLookup(std::size_t kth);
+    // Removes every rule, FailLookupsFrom, FailOneLookup and NullOneLookup.
     void ServeAll();
 
     // GetInterface calls since construction: all of them, or those for `iid`.

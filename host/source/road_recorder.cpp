@@ -1,4 +1,4 @@
-#include "road_report.h"
+#include "road_recorder.h"
 
 #include <cstdio>
 
@@ -8,8 +8,8 @@
 #include "content_filtering/services/anti_phishing/interfaces/i_http_session_factory.h"
 #include "content_filtering/services/anti_phishing/interfaces/i_mail_session.h"
 #include "content_filtering/services/anti_phishing/interfaces/i_mail_session_factory.h"
-#include "crash_report.h"
 #include "heurap_host/result_text.h"
+#include "heurap_host/road_driver.h"
 #include "heurap_host/visible_bytes.h"
 #include "oru/interfaces/iallocator.h"
 #include "oru/interfaces/iobject.h"
@@ -19,10 +19,7 @@
 #include "oru/interfaces/itracer.h"
 
 namespace heurap {
-namespace tool {
-
-using heurap::host::TraceCall;
-using heurap::host::TraceMessage;
+namespace host {
 
 std::string InterfaceName(unsigned iid) {
     struct Name {
@@ -62,22 +59,15 @@ std::string HexBytes(const unsigned char* bytes, std::size_t length) {
     return out;
 }
 
-RoadReport::RoadReport(heurap::host::Host& host, const Options& options) : m_host(host), m_options(options) {}
+RoadRecorder::RoadRecorder(Host& host, RoadObserver& observer, bool verbose)
+    : m_host(host), m_observer(observer), m_verbose(verbose) {}
 
-void RoadReport::Step(const std::string& title) {
-    SetCrashContext(title);
-    if (!m_options.quiet) std::printf("\n== %s\n", title.c_str());
+void RoadRecorder::Call(const std::string& call) {
+    m_call = call;
+    m_observer.Call(call);
 }
 
-void RoadReport::Line(const std::string& text) {
-    if (!m_options.quiet) std::printf("   %s\n", text.c_str());
-}
-
-void RoadReport::Result(const std::string& call, int code) {
-    Line(call + " -> " + heurap::host::ResultText(code));
-}
-
-StepTrace RoadReport::TakeTrace() {
+StepTrace RoadRecorder::TakeTrace() {
     StepTrace step;
     const std::vector<TraceCall> calls = m_host.tracer.Calls();
     const std::vector<TraceMessage> messages = m_host.tracer.Messages();
@@ -86,21 +76,16 @@ StepTrace RoadReport::TakeTrace() {
     for (std::size_t i = m_calls_seen; i < calls.size(); ++i) {
         const TraceCall& call = calls[i];
         if (call.kind == TraceCall::Kind::Prepare) {
-            ++step.prepares;
             step.prepare_levels.push_back(call.level);
             step.prepare_sizes.push_back(call.size);
             if (call.result != 0) {
-                ++step.declined;
                 Line("trace [" + std::to_string(call.level) + "] declined by the host: PrepareMsg(" +
                      std::to_string(call.level) + ", size " + std::to_string(call.size) + ") -> " +
-                     heurap::host::ResultText(call.result));
+                     ResultText(call.result));
             }
         } else if (call.kind == TraceCall::Kind::Trace && call.result == 0 && next_message < messages.size()) {
             const TraceMessage& message = messages[next_message++];
-            std::string sizes;
-            for (const unsigned size : message.sizes) sizes += (sizes.empty() ? "" : ", ") + std::to_string(size);
-            Line("trace [" + std::to_string(message.level) + "] sizes asked " + sizes + ", " +
-                 std::to_string(message.text.size()) + " bytes: \"" + heurap::host::VisibleBytes(message.text) + "\"");
+            m_observer.Trace(message);
             step.messages.push_back(message);
         }
     }
@@ -113,11 +98,11 @@ StepTrace RoadReport::TakeTrace() {
     m_faults_seen = faults.size();
     step.open_messages = m_host.tracer.OpenMessages();
 
-    if (m_options.verbose) {
-        const std::vector<heurap::host::LookupRecord> lookups = m_host.locator.LookupLog();
+    if (m_verbose) {
+        const std::vector<LookupRecord> lookups = m_host.locator.LookupLog();
         for (std::size_t i = m_lookups_seen; i < lookups.size(); ++i) {
             Line("host lookup " + std::to_string(i + 1) + ": GetInterface(" + InterfaceName(lookups[i].iid) +
-                 ") -> " + heurap::host::ResultText(lookups[i].result) +
+                 ") -> " + ResultText(lookups[i].result) +
                  (lookups[i].null_pointer ? ", no pointer" : ""));
         }
         m_lookups_seen = lookups.size();
@@ -132,20 +117,15 @@ StepTrace RoadReport::TakeTrace() {
     return step;
 }
 
-void RoadReport::PrintCounts() { Line("host: " + heurap::host::Describe(m_host.Counts())); }
-
-void RoadReport::Fail(const std::string& reason, bool fatal) {
+void RoadRecorder::Fail(const std::string& reason, bool fatal) {
+    ++m_failures;
     if (m_first_failure.empty()) {
         m_first_failure = reason;
         m_first_fatal = fatal;
+        m_first_failure_call = m_call;
     }
-    if (!m_options.quiet) std::printf("   %s: %s\n", fatal ? "FAILURE" : "DIFFERENCE", reason.c_str());
+    m_observer.Difference(reason, fatal);
 }
 
-void RoadReport::Outcome(const std::string& text) {
-    if (!m_options.quiet) std::printf("\n");
-    std::printf("%s\n", text.c_str());
-}
-
-}  // namespace tool
+}  // namespace host
 }  // namespace heurap

@@ -13,7 +13,7 @@
 #include <string>
 
 namespace heurap {
-namespace tool {
+namespace host {
 
 struct MailPart {
     bool present = false;
@@ -35,5 +35,5 @@ struct MailMessage {
 // Reads a message from its bytes. Never fails: what is missing stays empty.
 MailMessage ParseMailMessage(const std::string& bytes);
 
-}  // namespace tool
+}  // namespace host
 }  // namespace heurap

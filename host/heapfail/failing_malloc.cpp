@@ -3,8 +3,9 @@
 // window state is plain thread-local data (static TLS of the executable, set
 // up before any allocation), and the real work is done by glibc's exported
 // __libc_* entry points.
-#include "tests/support/heapfail/failing_malloc.h"
+#include "failing_malloc.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +51,53 @@ void* Refuse() noexcept {
     return nullptr;
 }
 
+// The blocks allocated inside a window: an open-addressing table of static
+// storage (the heap cannot be used here), safe for several threads.
+constexpr std::size_t kTrackedBlocks = std::size_t(1) << 16;
+void* const kErased = reinterpret_cast<void*>(std::uintptr_t(1));
+std::atomic<void*> g_blocks[kTrackedBlocks];
+std::atomic<std::size_t> g_live_blocks{0};
+
+std::size_t SlotOf(const void* block) {
+    const std::uintptr_t bits = reinterpret_cast<std::uintptr_t>(block);
+    return static_cast<std::size_t>((bits >> 4) * 2654435761u) & (kTrackedBlocks - 1);
+}
+
+void Remember(void* block) noexcept {
+    if (block == nullptr) return;
+    const std::size_t first = SlotOf(block);
+    for (std::size_t i = 0; i < kTrackedBlocks; ++i) {
+        std::atomic<void*>& slot = g_blocks[(first + i) & (kTrackedBlocks - 1)];
+        void* seen = slot.load(std::memory_order_relaxed);
+        if ((seen == nullptr || seen == kErased) && slot.compare_exchange_strong(seen, block)) {
+            g_live_blocks.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+    }
+}
+
+// Forgets `block` if it is remembered; true when it was.
+bool Forget(void* block) noexcept {
+    if (block == nullptr || g_live_blocks.load(std::memory_order_relaxed) == 0) return false;
+    const std::size_t first = SlotOf(block);
+    for (std::size_t i = 0; i < kTrackedBlocks; ++i) {
+        std::atomic<void*>& slot = g_blocks[(first + i) & (kTrackedBlocks - 1)];
+        void* seen = slot.load(std::memory_order_relaxed);
+        if (seen == nullptr) return false;
+        if (seen == block && slot.compare_exchange_strong(seen, kErased)) {
+            g_live_blocks.fetch_sub(1, std::memory_order_relaxed);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Remembers a block just allocated when the calling thread's window is open.
+void* Allocated(void* block) noexcept {
+    if (t_window.armed) Remember(block);
+    return block;
+}
+
 bool IsPowerOfTwo(std::size_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
 }  // namespace
@@ -59,6 +107,15 @@ namespace heapfail {
 void Arm(std::size_t n, bool fail_later) noexcept { t_window = {true, fail_later, n, 0, 0}; }
 
 void Disarm() noexcept { t_window.armed = false; }
+
+void Resume() noexcept { t_window.armed = true; }
+
+std::size_t LiveBlocks() noexcept { return g_live_blocks.load(std::memory_order_relaxed); }
+
+void ForgetBlocks() noexcept {
+    for (std::atomic<void*>& slot : g_blocks) slot.store(nullptr, std::memory_order_relaxed);
+    g_live_blocks.store(0, std::memory_order_relaxed);
+}
 
 std::size_t Count() noexcept { return t_window.count; }
 
@@ -70,20 +127,31 @@ extern "C" {
 
 void* malloc(std::size_t size) noexcept {
     if (ShouldFail()) return Refuse();
-    return __libc_malloc(size);
+    return Allocated(__libc_malloc(size));
 }
 
-void free(void* block) noexcept { __libc_free(block); }
+void free(void* block) noexcept {
+    Forget(block);
+    __libc_free(block);
+}
 
 void* calloc(std::size_t count, std::size_t size) noexcept {
     if (ShouldFail()) return Refuse();
-    return __libc_calloc(count, size);
+    return Allocated(__libc_calloc(count, size));
 }
 
 void* realloc(void* block, std::size_t size) noexcept {
     // Shrinking a live block to nothing frees it: not an allocation.
     if (!(block && size == 0) && ShouldFail()) return Refuse();
-    return __libc_realloc(block, size);
+    // A remembered block stays remembered when it moves.
+    const bool remembered = Forget(block);
+    void* moved = __libc_realloc(block, size);
+    if (moved == nullptr && size != 0) {
+        if (remembered) Remember(block);
+        return nullptr;
+    }
+    if (remembered || t_window.armed) Remember(moved);
+    return moved;
 }
 
 void* reallocarray(void* block, std::size_t count, std::size_t size) noexcept {
@@ -94,7 +162,7 @@ void* reallocarray(void* block, std::size_t count, std::size_t size) noexcept {
 int posix_memalign(void** result, std::size_t alignment, std::size_t size) noexcept {
     if (alignment % sizeof(void*) != 0 || !IsPowerOfTwo(alignment)) return EINVAL;
     if (ShouldFail()) return ENOMEM;
-    void* block = __libc_memalign(alignment, size);
+    void* block = Allocated(__libc_memalign(alignment, size));
     if (!block) return ENOMEM;
     *result = block;
     return 0;
@@ -102,22 +170,22 @@ int posix_memalign(void** result, std::size_t alignment, std::size_t size) noexc
 
 void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
     if (ShouldFail()) return Refuse();
-    return __libc_memalign(alignment, size);
+    return Allocated(__libc_memalign(alignment, size));
 }
 
 void* memalign(std::size_t alignment, std::size_t size) noexcept {
     if (ShouldFail()) return Refuse();
-    return __libc_memalign(alignment, size);
+    return Allocated(__libc_memalign(alignment, size));
 }
 
 void* valloc(std::size_t size) noexcept {
     if (ShouldFail()) return Refuse();
-    return __libc_valloc(size);
+    return Allocated(__libc_valloc(size));
 }
 
 void* pvalloc(std::size_t size) noexcept {
     if (ShouldFail()) return Refuse();
-    return __libc_pvalloc(size);
+    return Allocated(__libc_pvalloc(size));
 }
 
 }  // extern "C"

@@ -1,11 +1,11 @@
-#include "mail_message.h"
+#include "heurap_host/mail_message.h"
 
 #include <cctype>
 #include <utility>
 #include <vector>
 
 namespace heurap {
-namespace tool {
+namespace host {
 namespace {
 
 // Parts nested deeper than this are not looked into.
@@ -181,5 +181,5 @@ MailMessage ParseMailMessage(const std::string& bytes) {
     return message;
 }
 
-}  // namespace tool
+}  // namespace host
 }  // namespace heurap

@@ -1,0 +1,60 @@
+// What the road driver reports as it goes, one event at a time, so that a
+// report (text, TAP, JSON), a pipe to a parent process or a test can follow
+// the road without the driver knowing which.
+#pragma once
+
+#include <string>
+
+#include "heurap_host/host.h"
+#include "heurap_host/trace_record.h"
+
+namespace heurap {
+namespace host {
+
+// Where a road ended.
+struct RoadEnd {
+    enum class Status { Passed, Failed };
+    Status status = Status::Passed;
+    // The call at which the road stopped ("" when it went all the way).
+    std::string step;
+    // The result of that call.
+    int result = 0;
+    // The outcome line ("road complete, ...", "road stopped at ...", or the
+    // first failure).
+    std::string text;
+    // False when an injected fault was never reached (a sweep ends there).
+    bool fault_reached = true;
+};
+
+class RoadObserver {
+public:
+    virtual ~RoadObserver() = default;
+
+    // A step of the road begins ("== title" in the text report).
+    virtual void Step(const std::string& title) = 0;
+    // The module is about to be called through `call` (a crash is named by it).
+    virtual void Call(const std::string& call) = 0;
+    // What a host call returned.
+    virtual void Result(const std::string& call, int code) = 0;
+    // A line the host accepted: level, the sizes asked for, the exact bytes.
+    virtual void Trace(const TraceMessage& message) = 0;
+    // Any other observation of the step (a declined message, a record's bytes).
+    virtual void Note(const std::string& text) = 0;
+    // The host's references and blocks now.
+    virtual void Counts(const HostCounts& counts) = 0;
+    // A difference from what the module must do (`fatal`: one that fails the
+    // run in every mode, not only under the check mode).
+    virtual void Difference(const std::string& reason, bool fatal) = 0;
+    // The road is over.
+    virtual void End(const RoadEnd& end) = 0;
+    // One comparison of the check mode (a step's result, lines, counts or
+    // live-object answer) and whether it held; one that did not also comes
+    // as a Difference. For the reports that count checks.
+    virtual void Check(const std::string& name, bool held) {
+        (void)name;
+        (void)held;
+    }
+};
+
+}  // namespace host
+}  // namespace heurap

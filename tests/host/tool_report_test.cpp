@@ -1,0 +1,180 @@
+// The command-line host's pieces below the process: the event pipe carries
+// every event from the child to the parent unchanged (bytes that are no
+// UTF-8, a TAB, a NUL), and the TAP and JSON reports stay well formed when
+// the road ends in a crash.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/heurap_host/event_pipe.h"
+#include "tools/heurap_host/json_report.h"
+#include "tools/heurap_host/tap_report.h"
+
+namespace {
+
+using heurap::host::HostCounts;
+using heurap::host::RoadEnd;
+using heurap::host::TraceMessage;
+using heurap::tool::RunObserver;
+using heurap::tool::RunOutcome;
+
+// Every event as one line of text.
+class Transcript final : public RunObserver {
+public:
+    void Step(const std::string& title) override { Add("step " + title); }
+    void Call(const std::string& call) override { Add("call " + call); }
+    void Result(const std::string& call, int code) override { Add("result " + call + " " + std::to_string(code)); }
+    void Trace(const TraceMessage& message) override {
+        std::string sizes;
+        for (const unsigned size : message.sizes) sizes += std::to_string(size) + ",";
+        Add("trace " + std::to_string(message.level) + " " + sizes + " " + message.text);
+    }
+    void Note(const std::string& text) override { Add("note " + text); }
+    void Counts(const HostCounts& counts) override { Add("counts " + heurap::host::Describe(counts)); }
+    void Difference(const std::string& reason, bool fatal) override {
+        Add(std::string(fatal ? "failure " : "difference ") + reason);
+    }
+    void End(const RoadEnd& end) override {
+        Add("end " + std::to_string(end.status == RoadEnd::Status::Passed) + " " + end.step + " " +
+            std::to_string(end.result) + " " + end.text + " " + std::to_string(end.fault_reached));
+    }
+    void Check(const std::string& name, bool held) override { Add("check " + name + " " + std::to_string(held)); }
+    void Timing(const std::vector<heurap::tool::StepTime>& times) override {
+        for (const auto& time : times) Add("time " + time.call + " " + std::to_string(time.samples));
+    }
+    void Error(const std::string& text) override { Add("error " + text); }
+
+    std::vector<std::string> lines;
+
+private:
+    void Add(const std::string& line) { lines.push_back(line); }
+};
+
+// Plays one of each event, with awkward bytes, to `observer`.
+void PlayRoad(RunObserver& observer) {
+    TraceMessage line;
+    line.level = 800;
+    line.sizes = {534, 1046};
+    line.text = std::string("a\tb\xff\xfe", 6) + std::string(1, '\0') + "z";
+    HostCounts counts;
+    counts.allocator_references = 3;
+    counts.live_blocks = 1;
+    counts.live_bytes = 64;
+    RoadEnd end;
+    end.status = RoadEnd::Status::Failed;
+    end.step = "AppendHtml";
+    end.result = static_cast<int>(0x80000041u);
+    end.text = "check failed: \xc3\xa9t\xe9";
+    end.fault_reached = false;
+    observer.Step("host");
+    observer.Call("AppendHtml");
+    observer.Result("AppendHtml(485 bytes of HTML)", static_cast<int>(0x80000041u));
+    observer.Trace(line);
+    observer.Note("Verdict before: ab ab");
+    observer.Counts(counts);
+    observer.Difference("a difference", false);
+    observer.Difference("a failure", true);
+    observer.Check("AppendHtml: lines", false);
+    observer.Check("AppendHtml: result", true);
+    observer.Timing({{"AppendHtml", 3, 1.5}});
+    observer.End(end);
+    observer.Error("out of memory");
+}
+
+TEST(ToolEventPipe, EveryEventArrivesAsItWasSent) {
+    Transcript sent;
+    PlayRoad(sent);
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    {
+        heurap::tool::EventWriter writer(fds[1]);
+        PlayRoad(writer);
+    }
+    close(fds[1]);
+    Transcript received;
+    heurap::tool::EventReader reader(received);
+    char buffer[7];  // frames split across reads
+    for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) {
+        ASSERT_TRUE(reader.Feed(buffer, static_cast<std::size_t>(got)));
+    }
+    close(fds[0]);
+    EXPECT_EQ(received.lines, sent.lines);
+}
+
+// A road that crashed in AppendHtml after one step, as the parent reports it.
+void CrashAfterOneStep(heurap::tool::Report& report) {
+    report.Step("http session: the page, then a verdict");
+    report.Call("AppendHtml");
+    report.Result("CreateSession", 0);
+    report.Difference("a difference", false);
+    RunOutcome crash;
+    crash.status = RunOutcome::Status::Crashed;
+    crash.step = "AppendHtml";
+    crash.signal = 11;
+    crash.text = "signal 11 (a crash) during: AppendHtml";
+    report.Outcome(crash);
+}
+
+TEST(ToolReports, TapCountsEveryPointAndExplainsEachFailure) {
+    heurap::tool::Options options;
+    testing::internal::CaptureStdout();
+    {
+        const auto report = heurap::tool::MakeTapReport(options);
+        CrashAfterOneStep(*report);
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("TAP version 13\n", 0), 0u) << out;
+    std::size_t points = 0;
+    std::size_t failures = 0;
+    std::size_t yaml = 0;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("ok ", 0) == 0) ++points;
+        if (line.rfind("not ok ", 0) == 0) ++points, ++failures;
+        if (line == "  ---") ++yaml;
+    }
+    // The difference, the step it crashed in, and the outcome.
+    EXPECT_EQ(points, 3u) << out;
+    EXPECT_EQ(failures, 3u) << out;
+    EXPECT_EQ(yaml, failures) << out;
+    EXPECT_NE(out.find("\n1..3\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("signal: \"11\""), std::string::npos) << out;
+}
+
+const std::string kLine = "anti_phishing_service\theurap.fk.http: AppendHtml (fake)";
+
+TEST(ToolReports, JsonIsOneDocumentEvenAfterACrash) {
+    heurap::tool::Options options;
+    options.road.module_path = "libheurap_fake.so";
+    testing::internal::CaptureStdout();
+    {
+        const auto report = heurap::tool::MakeJsonReport(options);
+        TraceMessage line;
+        line.level = 800;
+        line.sizes = {534};
+        line.text = kLine;
+        report->Step("http session");
+        report->Result("CreateSession", 0);
+        report->Trace(line);
+        CrashAfterOneStep(*report);
+    }
+    const nlohmann::json document = nlohmann::json::parse(testing::internal::GetCapturedStdout());
+    EXPECT_EQ(document.at("module"), "libheurap_fake.so");
+    EXPECT_TRUE(document.at("options").is_object());
+    const nlohmann::json& step = document.at("steps").at(0);
+    EXPECT_EQ(step.at("call"), "CreateSession");
+    EXPECT_EQ(step.at("result"), 0);
+    EXPECT_EQ(step.at("result_text"), "0x00000000 (No error)");
+    EXPECT_EQ(step.at("trace").at(0).at("bytes"), kLine);
+    EXPECT_EQ(step.at("trace").at(0).at("sizes"), nlohmann::json::array({534}));
+    EXPECT_EQ(document.at("outcome").at("status"), "crashed");
+    EXPECT_EQ(document.at("outcome").at("step"), "AppendHtml");
+    EXPECT_EQ(document.at("outcome").at("signal"), 11);
+}
+
+}  // namespace

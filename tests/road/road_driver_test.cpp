@@ -1,0 +1,166 @@
+// The shared road driver on the shared library: the road passes its checks
+// with and without the host's faults, every fault point of a sweep leaves
+// nothing behind, and a golden set with one wrong text makes it fail.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "heurap_host/road_driver.h"
+#include "tests/road/road_recording.h"
+#include "tests/road/sample_road.h"
+
+namespace {
+
+using heurap::host::GoldenLines;
+using heurap::host::RoadDriver;
+using heurap::host::RoadEnd;
+using heurap::host::RoadFaults;
+using heurap::host::RoadSettings;
+
+class RoadDriverTest : public ::testing::Test {
+protected:
+    RoadDriverTest() : settings(road::SampleSettings()), page(road::SamplePage()), message(road::SampleMessage()) {}
+
+    road::Recording Run(const RoadSettings& with) {
+        road::Recording recording;
+        RoadDriver driver(with, page, message, recording);
+        const RoadEnd end = driver.Run();
+        EXPECT_EQ(end.text, recording.end.text);
+        return recording;
+    }
+
+    // Runs the road once per fault point set by `set_point`, from 1 until the
+    // fault is never reached; every point must pass the fault rules.
+    void Sweep(const std::function<void(RoadFaults&, std::size_t)>& set_point, std::size_t at_least) {
+        std::size_t point = 1;
+        for (;; ++point) {
+            SCOPED_TRACE(::testing::Message() << "fault point " << point);
+            RoadSettings with = settings;
+            set_point(with.faults, point);
+            const road::Recording run = Run(with);
+            EXPECT_EQ(run.end.status, RoadEnd::Status::Passed) << run.end.text;
+            if (!run.end.fault_reached) break;
+            ASSERT_LT(point, 1000u) << "the sweep does not end";
+        }
+        EXPECT_GE(point, at_least);
+    }
+
+    RoadSettings settings;
+    std::string page;
+    heurap::host::MailMessage message;
+};
+
+TEST_F(RoadDriverTest, TheRoadPassesEveryCheckAtEachLevel) {
+    for (const unsigned level : {800u, 700u, 0u}) {
+        SCOPED_TRACE(level);
+        RoadSettings with = settings;
+        with.level = level;
+        with.misuse = true;
+        const road::Recording run = Run(with);
+        EXPECT_EQ(run.end.status, RoadEnd::Status::Passed) << run.FirstDifference();
+        EXPECT_TRUE(run.differences.empty()) << run.FirstDifference();
+        EXPECT_EQ(run.end.step, "");
+        // The road's 13 lines (2 of them up to 700), and three at 300 of the misuse.
+        const std::size_t shown = level >= 800 ? 13 + 3 : level >= 700 ? 2 + 3 : 0;
+        EXPECT_EQ(run.lines.size(), shown);
+    }
+}
+
+// One wrong text in the golden set, as a slip in either the set or the
+// module would make it: the driver names the step and the line.
+TEST_F(RoadDriverTest, AWrongGoldenLineFailsTheRoad) {
+    struct Case {
+        const char* what;
+        std::function<void(GoldenLines&)> change;
+        const char* found;  // in the first difference
+    };
+    const Case cases[] = {
+        {"service line", [](GoldenLines& g) { g.creating_service.back() = '!'; }, "CreateAntiPhishingService"},
+        {"prefix", [](GoldenLines& g) { g.prefix = "anti_phishing_service "; }, "line [700]"},
+        {"http tag", [](GoldenLines& g) { g.http_tag = "heurap.fk.http:"; }, "AppendHtml"},
+        {"mail tag", [](GoldenLines& g) { g.mail_tag = "heurap.fk.mail: "; }, "AddText"},
+        {"suffix", [](GoldenLines& g) { g.session_suffix = "(fake)"; }, "AppendHtml"},
+        {"buffer size", [](GoldenLines& g) { g.first_buffer_size = 511; }, "sizes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GoldenLines golden;
+        c.change(golden);
+        RoadSettings with = settings;
+        with.golden = &golden;
+        const road::Recording run = Run(with);
+        EXPECT_EQ(run.end.status, RoadEnd::Status::Failed);
+        EXPECT_NE(run.FirstDifference().find(c.found), std::string::npos) << run.FirstDifference();
+        EXPECT_NE(run.end.text.find("check failed: "), std::string::npos) << run.end.text;
+    }
+    // Without the check mode nothing is compared.
+    GoldenLines golden;
+    golden.http_tag = "wrong";
+    RoadSettings unchecked = settings;
+    unchecked.check = false;
+    unchecked.golden = &golden;
+    EXPECT_EQ(Run(unchecked).end.status, RoadEnd::Status::Passed);
+}
+
+TEST_F(RoadDriverTest, EveryHostAllocationPointLeavesNothingBehind) {
+    Sweep([](RoadFaults& f, std::size_t n) { f.fail_allocation = n; }, 2);
+}
+
+TEST_F(RoadDriverTest, EveryLookupPointLeavesNothingBehind) {
+    Sweep([](RoadFaults& f, std::size_t n) { f.fail_lookup = n; }, 4);
+    Sweep(
+        [](RoadFaults& f, std::size_t n) {
+            f.fail_lookup = n;
+            f.fail_later_lookups = true;
+        },
+        4);
+    Sweep([](RoadFaults& f, std::size_t n) { f.null_lookup = n; }, 4);
+}
+
+TEST_F(RoadDriverTest, TheTracersFaultsKeepTheRoadBalanced) {
+    struct Case {
+        const char* what;
+        std::function<void(RoadFaults&)> set;
+    };
+    const Case cases[] = {
+        {"refused enlargements", [](RoadFaults& f) { f.refuse_enlargements = true; }},
+        {"failing PrepareMsg", [](RoadFaults& f) {
+             f.fail_prepare = true;
+             f.prepare_failure = static_cast<int>(0x80000041u);
+         }},
+        {"PrepareMsg success without a buffer", [](RoadFaults& f) {
+             f.fail_prepare = true;
+             f.prepare_failure = 0;
+         }},
+        {"no level answer", [](RoadFaults& f) { f.no_level_answer = true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RoadSettings with = settings;
+        c.set(with.faults);
+        const road::Recording run = Run(with);
+        EXPECT_EQ(run.end.status, RoadEnd::Status::Passed) << run.end.text;
+    }
+}
+
+// The first host allocation is the service factory's block.
+TEST_F(RoadDriverTest, TheOutcomeSaysWhereTheRoadStopped) {
+    RoadSettings with = settings;
+    with.check = false;
+    with.faults.fail_allocation = 1;
+    const road::Recording run = Run(with);
+    EXPECT_EQ(run.end.status, RoadEnd::Status::Passed);
+    EXPECT_EQ(run.end.step, "CreateInstance");
+    EXPECT_EQ(run.end.text,
+              "road stopped at CreateInstance: 0x80000041 (Out of memory), as injected; every object, reference and "
+              "block released");
+
+    RoadSettings unserved = settings;
+    unserved.module_path = "/nonexistent/libnothing.so";
+    const road::Recording missing = Run(unserved);
+    EXPECT_EQ(missing.end.status, RoadEnd::Status::Failed);
+    EXPECT_EQ(missing.end.step, "load");
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// The events of a run carried from the child process that runs the module to
+// the parent that reports them: each event is one frame (a 4-byte length and
+// a CBOR value), written with write(2) as it happens, so that nothing is lost
+// when the child dies.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "run_observer.h"
+
+namespace heurap {
+namespace tool {
+
+// The child's side: every event becomes a frame on `fd`.
+class EventWriter final : public RunObserver {
+public:
+    explicit EventWriter(int fd) : m_fd(fd) {}
+
+    void Step(const std::string& title) override;
+    void Call(const std::string& call) override;
+    void Result(const std::string& call, int code) override;
+    void Trace(const heurap::host::TraceMessage& message) override;
+    void Note(const std::string& text) override;
+    void Counts(const heurap::host::HostCounts& counts) override;
+    void Difference(const std::string& reason, bool fatal) override;
+    void End(const heurap::host::RoadEnd& end) override;
+    void Check(const std::string& name, bool held) override;
+    void Timing(const std::vector<StepTime>& times) override;
+    void Error(const std::string& text) override;
+
+private:
+    template <class Value>
+    void Send(const Value& value);
+
+    int m_fd;
+};
+
+// The parent's side: bytes read from the pipe in, events to `target` out.
+class EventReader {
+public:
+    explicit EventReader(RunObserver& target) : m_target(target) {}
+
+    // Takes `size` more bytes; dispatches every frame completed by them.
+    // Returns false on a frame that cannot be read (the rest is ignored).
+    bool Feed(const char* data, std::size_t size);
+
+private:
+    RunObserver& m_target;
+    std::string m_buffer;
+    bool m_broken = false;
+};
+
+}  // namespace tool
+}  // namespace heurap

@@ -1,0 +1,20 @@
+#include "heap_window.h"
+
+#ifdef HEURAP_TOOL_HEAPFAIL
+#include "host/heapfail/process_heap_window.h"
+#endif
+
+namespace heurap {
+namespace tool {
+
+heurap::host::ModuleWindow* ProcessHeapWindow() {
+#ifdef HEURAP_TOOL_HEAPFAIL
+    static heapfail::ProcessHeapWindow window;
+    return &window;
+#else
+    return nullptr;
+#endif
+}
+
+}  // namespace tool
+}  // namespace heurap

@@ -1,0 +1,26 @@
+// Runs the road the command line asks for: once, --repeat times in one
+// process (counts checked after each), or on --threads threads at once; the
+// first road is reported in full, the others by their differences; the time
+// of every module call is measured and its median reported.
+#pragma once
+
+#include <string>
+
+#include "heurap_host/mail_message.h"
+#include "options.h"
+#include "run_observer.h"
+
+namespace heurap {
+namespace tool {
+
+struct RoadInputs {
+    std::string page;
+    heurap::host::MailMessage message;
+};
+
+// Returns the exit status: 0 when every road passed, 1 otherwise.
+int RunRoads(const Options& options, const heurap::host::RoadSettings& settings, const RoadInputs& inputs,
+             RunObserver& observer);
+
+}  // namespace tool
+}  // namespace heurap

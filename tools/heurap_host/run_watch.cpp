@@ -1,0 +1,95 @@
+#include "run_watch.h"
+
+#include <signal.h>
+
+#include "trace_lines.h"
+
+namespace heurap {
+namespace tool {
+
+void RunWatch::Step(const std::string& title) {
+    if (m_report != nullptr) m_report->Step(title);
+}
+
+void RunWatch::Call(const std::string& call) {
+    m_call = call;
+    if (m_report != nullptr) m_report->Call(call);
+}
+
+void RunWatch::Result(const std::string& call, int code) {
+    if (m_report != nullptr) m_report->Result(call, code);
+}
+
+void RunWatch::Trace(const heurap::host::TraceMessage& message) {
+    if (m_trace_file != nullptr) WriteTraceLine(m_trace_file, message);
+    if (m_report != nullptr) m_report->Trace(message);
+}
+
+void RunWatch::Note(const std::string& text) {
+    if (m_report != nullptr) m_report->Note(text);
+}
+
+void RunWatch::Counts(const heurap::host::HostCounts& counts) {
+    if (m_report != nullptr) m_report->Counts(counts);
+}
+
+void RunWatch::Difference(const std::string& reason, bool fatal) {
+    if (m_report != nullptr) m_report->Difference(reason, fatal);
+}
+
+void RunWatch::End(const heurap::host::RoadEnd& end) {
+    m_ended = true;
+    m_end = end;
+    if (m_report != nullptr) m_report->End(end);
+}
+
+void RunWatch::Check(const std::string& name, bool held) {
+    if (m_report != nullptr) m_report->Check(name, held);
+}
+
+void RunWatch::Timing(const std::vector<StepTime>& times) {
+    if (m_report != nullptr) m_report->Timing(times);
+}
+
+void RunWatch::Error(const std::string& text) { m_error = text; }
+
+RunOutcome RunWatch::Outcome() const {
+    RunOutcome outcome;
+    outcome.status = m_end.status == heurap::host::RoadEnd::Status::Passed ? RunOutcome::Status::Passed
+                                                                          : RunOutcome::Status::Failed;
+    outcome.step = m_end.step;
+    outcome.text = m_end.text;
+    outcome.fault_reached = m_end.fault_reached;
+    return outcome;
+}
+
+RunOutcome RunWatch::Outcome(const ChildEnd& child, unsigned timeout_seconds) const {
+    if (child.kind == ChildEnd::Kind::Exited && m_ended && m_error.empty()) return Outcome();
+    RunOutcome outcome;
+    outcome.step = m_call;
+    switch (child.kind) {
+        case ChildEnd::Kind::TimedOut:
+            outcome.status = RunOutcome::Status::Hung;
+            outcome.text = "no end within " + std::to_string(timeout_seconds) + (timeout_seconds == 1 ? " second" : " seconds") +
+                           " (a hang) during: " + m_call;
+            break;
+        case ChildEnd::Kind::Signaled:
+            outcome.status = RunOutcome::Status::Crashed;
+            outcome.signal = child.signal;
+            outcome.text = "signal " + std::to_string(child.signal) +
+                           (child.signal == SIGABRT ? " (an abort)" : child.signal == SIGKILL ? " (killed)" : " (a crash)") +
+                           " during: " + m_call;
+            break;
+        case ChildEnd::Kind::Exited:
+            // Ended without finishing the road: exit() inside the module, or a
+            // sanitizer's report.
+            outcome.status = RunOutcome::Status::Crashed;
+            outcome.text = "the module's process ended with exit status " + std::to_string(child.status) +
+                           " during: " + m_call;
+            break;
+    }
+    return outcome;
+}
+
+}  // namespace tool
+}  // namespace heurap

@@ -1,0 +1,51 @@
+// The parent's view of a run: passes the events on to the report (and every
+// accepted line to the --trace-file), and remembers what the outcome needs:
+// the call in progress, the road's end, a failure of the tool.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "child_process.h"
+#include "report.h"
+#include "run_observer.h"
+
+namespace heurap {
+namespace tool {
+
+class RunWatch final : public RunObserver {
+public:
+    // `report` may be null (a sweep point reports only its outcome);
+    // `trace_file` may be null.
+    RunWatch(Report* report, std::FILE* trace_file) : m_report(report), m_trace_file(trace_file) {}
+
+    void Step(const std::string& title) override;
+    void Call(const std::string& call) override;
+    void Result(const std::string& call, int code) override;
+    void Trace(const heurap::host::TraceMessage& message) override;
+    void Note(const std::string& text) override;
+    void Counts(const heurap::host::HostCounts& counts) override;
+    void Difference(const std::string& reason, bool fatal) override;
+    void End(const heurap::host::RoadEnd& end) override;
+    void Check(const std::string& name, bool held) override;
+    void Timing(const std::vector<StepTime>& times) override;
+    void Error(const std::string& text) override;
+
+    // The outcome of a run in this process (--no-fork).
+    RunOutcome Outcome() const;
+    // The outcome of a run in a child that ended as `child` says.
+    RunOutcome Outcome(const ChildEnd& child, unsigned timeout_seconds) const;
+    // Set when the tool itself failed where the road ran (exit status 3).
+    const std::string& ToolError() const { return m_error; }
+
+private:
+    Report* m_report;
+    std::FILE* m_trace_file;
+    std::string m_call = "load";
+    bool m_ended = false;
+    heurap::host::RoadEnd m_end;
+    std::string m_error;
+};
+
+}  // namespace tool
+}  // namespace heurap

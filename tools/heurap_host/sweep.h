@@ -1,0 +1,20 @@
+// --sweep alloc|lookup|heap: the road once per fault point, each in a child
+// of its own, from point 1 until the fault is never reached, with the check
+// mode's fault rules at every point; one report point per fault point and a
+// closing "N passed, M failed".
+#pragma once
+
+#include "options.h"
+#include "report.h"
+#include "road_runs.h"
+
+namespace heurap {
+namespace tool {
+
+// Returns the exit status: 0 when every point passed, 1 when one failed, 3
+// when the tool itself failed (its one-line reason is then printed).
+int RunSweep(const Options& options, const heurap::host::RoadSettings& settings, const RoadInputs& inputs,
+             Report& report);
+
+}  // namespace tool
+}  // namespace heurap
