@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "mail_message.h"
+#include "heurap_host/mail_message.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ bool LowerCase(const std::string& text) {
     return true;
 }
 
-void CheckPart(const heurap::tool::MailPart& part, const std::string& bytes) {
+void CheckPart(const heurap::host::MailPart& part, const std::string& bytes) {
     if (!part.present) {
         Check(part.body.empty() && part.content_type.empty() && part.name.empty(), "an absent part with content");
         return;
@@ -40,7 +40,7 @@ void CheckPart(const heurap::tool::MailPart& part, const std::string& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const heurap::tool::MailMessage message = heurap::tool::ParseMailMessage(bytes);
+    const heurap::host::MailMessage message = heurap::host::ParseMailMessage(bytes);
     CheckPart(message.text, bytes);
     CheckPart(message.image, bytes);
     CheckPart(message.attachment, bytes);
