@@ -1,13 +1,31 @@
-// One session call through the real road (session, tagging tracer, host
-// tracer) against a hand-written chain making the same indirect calls and
-// copies, with the host accepting the line and with the host declining
-// level 800; and the allocations a session call makes (counted, expected 0).
+// The module's session road through the shared library, loaded with dlopen
+// by the host library's ModuleLoader as a host loads it, each operation beside
+// a hand-written baseline in the same program:
+//
+// - an accepted AppendHtml line (session, tagging tracer, host tracer) against
+//   the same chain of indirect calls copying the pre-encoded line (33 bytes by
+//   the session, the 22-byte prefix by the wrapper: 55 bytes), and against a
+//   chain converting the tag with a plain two-pass loop;
+// - a declined line (the host refuses level 800) against the same chain
+//   ending in the refusal;
+// - AddRef + Release on the session through its interface against a bare
+//   atomic increment and decrement, each behind one indirect call;
+// - the session call on 1, 2, 4 and 8 threads, each on its own session, and
+//   CreateSession + Release on 1, 2, 4 and 8 threads sharing one service;
+// - the allocations a session call makes (counted, expected 0).
 //
 // The host is heurap::host::QuietTracer: it accepts, records nothing and
 // allocates nothing. Process-heap allocations are counted by forwarding
 // malloc and its kin to the C library's own entry points; the host library
 // takes its memory from those entry points directly, so only the module's,
 // the benchmark's and the standard library's allocations are seen.
+//
+// The module is HEURAP_MODULE_PATH, or the file named by the environment
+// variable HEURAP_BENCH_MODULE (to compare two builds with one program).
+// On a shared machine pin to one core and compare medians of interleaved runs:
+//   taskset -c 3 bench/session_bench --benchmark_repetitions=15
+//     --benchmark_enable_random_interleaving=true --benchmark_min_time=0.1
+//     --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -15,10 +33,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service_factory.h"
 #include "heurap_host/allocator.h"
 #include "heurap_host/io_stub.h"
+#include "heurap_host/module_loader.h"
 #include "heurap_host/quiet_tracer.h"
 #include "heurap_host/service_locator.h"
 #include "oru/interfaces/iobject_factory.h"
@@ -53,30 +73,46 @@ void free(void* block) { __libc_free(block); }
 
 namespace {
 
-// A host with the module's factory, service and one HTTP session, made
-// through the module's entry.
-class SessionRoad {
+// The module, loaded once for the whole program and never unloaded (the
+// roads below live until the process ends).
+oru::GetObjectFactoryFn ModuleEntry() {
+    static const oru::GetObjectFactoryFn entry = [] {
+        const char* path = std::getenv("HEURAP_BENCH_MODULE");
+        auto* loader = new heurap::host::ModuleLoader();
+        if (!loader->Load(path && *path ? path : HEURAP_MODULE_PATH)) std::abort();
+        return loader->GetObjectFactory();
+    }();
+    return entry;
+}
+
+// A host with the module's factory and service, made through the module's
+// entry; it makes HTTP sessions on request.
+class ServiceRoad {
 public:
-    explicit SessionRoad(unsigned max_level) : m_tracer(max_level), m_locator(&m_allocator, &m_tracer) {
+    explicit ServiceRoad(unsigned max_level) : m_tracer(max_level), m_locator(&m_allocator, &m_tracer) {
         oru::IObjectFactory* object_factory = nullptr;
-        if (oruGetObjectFactory(&m_locator, AntiPhishingFactoryClassId, &object_factory) != 0) std::abort();
+        if (ModuleEntry()(&m_locator, AntiPhishingFactoryClassId, &object_factory) != 0) std::abort();
         if (object_factory->CreateInstance(&m_locator, IAntiPhishingServiceFactory::IID,
                                            reinterpret_cast<void**>(&m_factory)) != 0)
             std::abort();
         object_factory->Release();
         if (m_factory->CreateAntiPhishingService(&m_io, &m_service) != 0) std::abort();
-        IHttpSessionFactory* sessions = nullptr;
-        if (m_service->GetHttpSessionFactory(&sessions) != 0) std::abort();
-        if (sessions->CreateSession(AnalysisOptions(), nullptr, HttpSessionParams(), &m_session) != 0) std::abort();
-        sessions->Release();
+        if (m_service->GetHttpSessionFactory(&m_sessions) != 0) std::abort();
     }
-    ~SessionRoad() {
-        m_session->Release();
+    ~ServiceRoad() {
+        m_sessions->Release();
         m_service->Release();
         m_factory->Release();
     }
+    ServiceRoad(const ServiceRoad&) = delete;
+    ServiceRoad& operator=(const ServiceRoad&) = delete;
 
-    IHttpSession* session() const { return m_session; }
+    IHttpSessionFactory* sessions() const { return m_sessions; }
+    IHttpSession* NewSession() const {
+        IHttpSession* session = nullptr;
+        if (m_sessions->CreateSession(AnalysisOptions(), nullptr, HttpSessionParams(), &session) != 0) std::abort();
+        return session;
+    }
     const heurap::host::Allocator& allocator() const { return m_allocator; }
 
 private:
@@ -86,8 +122,15 @@ private:
     heurap::host::IoStub m_io;
     IAntiPhishingServiceFactory* m_factory = nullptr;
     IAntiPhishingService* m_service = nullptr;
-    IHttpSession* m_session = nullptr;
+    IHttpSessionFactory* m_sessions = nullptr;
 };
+
+// One service road per host level, shared by every benchmark and thread.
+ServiceRoad& SharedRoad(unsigned max_level) {
+    static ServiceRoad* const accepting = new ServiceRoad(oru::ITracer::Debug);
+    static ServiceRoad* const declining = new ServiceRoad(oru::ITracer::Info);
+    return max_level == oru::ITracer::Debug ? *accepting : *declining;
+}
 
 // The hand-written chain: a session object whose virtual call writes one
 // line through a prefixing wrapper into the host tracer, with the same
@@ -201,18 +244,63 @@ private:
     unsigned m_tag_length = 0;
 };
 
+// The same chain copying the line's 33 bytes already encoded.
+class BaselineCopySession final : public BaselineSession {
+public:
+    explicit BaselineCopySession(oru::ITracer* tracer) : m_tracer(tracer) {}
+
+    int AppendHtml(const oru::types::range_t<const unsigned char*>&) override {
+        char* buffer = nullptr;
+        if (m_tracer->PrepareMsg(800, &buffer, 512) != 0 || !buffer) return 0;
+        static const char kLine[] = "heurap.fk.http: AppendHtml (fake)";
+        std::memcpy(buffer, kLine, sizeof kLine - 1);
+        m_tracer->TraceMsg(buffer, sizeof kLine - 1);
+        return 0;
+    }
+
+private:
+    oru::ITracer* m_tracer;
+};
+
+// A counted object at the cost of its atomic: each operation one indirect
+// call and one atomic update, with the object model's memory orders.
+struct BaselineCounted {
+    virtual int AddRef() = 0;
+    virtual int Release() = 0;
+
+protected:
+    ~BaselineCounted() = default;
+};
+
+class BaselineAtomicPair final : public BaselineCounted {
+public:
+    int AddRef() override { return m_count.fetch_add(1, std::memory_order_relaxed) + 1; }
+    int Release() override {
+        const int count = m_count.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (count == 0) std::abort();  // never reached: the benchmark holds a reference
+        return count;
+    }
+
+private:
+    std::atomic<int> m_count{1};
+};
+
 }  // namespace session_bench_baseline
 
 namespace {
 
+using session_bench_baseline::BaselineAtomicPair;
+using session_bench_baseline::BaselineCopySession;
+using session_bench_baseline::BaselineCounted;
 using session_bench_baseline::BaselineHttpSession;
 using session_bench_baseline::BaselineSession;
 
 const oru::types::range_t<const unsigned char*> kEmptyPage{nullptr, nullptr};
 
+// Session calls on a session of this thread's own, from the shared service.
 void RealRoad(benchmark::State& state, unsigned max_level) {
-    SessionRoad road(max_level);
-    IHttpSession* session = road.session();
+    ServiceRoad& road = SharedRoad(max_level);
+    IHttpSession* session = road.NewSession();
     const std::size_t heap_before = g_heap_allocations.load();
     const std::size_t host_before = road.allocator().AllocateCalls();
     for (auto _ : state) {
@@ -221,6 +309,8 @@ void RealRoad(benchmark::State& state, unsigned max_level) {
     }
     const std::size_t heap = g_heap_allocations.load() - heap_before;
     const std::size_t host = road.allocator().AllocateCalls() - host_before;
+    session->Release();
+    if (state.threads() != 1) return;
     const double calls = static_cast<double>(state.iterations());
     state.counters["heap_allocs_per_call"] = static_cast<double>(heap) / calls;
     state.counters["host_allocs_per_call"] = static_cast<double>(host) / calls;
@@ -228,11 +318,12 @@ void RealRoad(benchmark::State& state, unsigned max_level) {
     if (heap != 0 || host != 0) state.SkipWithError("a session call allocated memory");
 }
 
-void Baseline(benchmark::State& state, unsigned max_level) {
+void ChainBaseline(benchmark::State& state, unsigned max_level, bool pre_encoded) {
     heurap::host::QuietTracer host(max_level);
     BaselinePrefixTracer wrapper(&host, "anti_phishing_service\t");
-    BaselineHttpSession concrete(&wrapper, u"heurap.fk.http: ");
-    BaselineSession* session = &concrete;
+    BaselineHttpSession converting(&wrapper, u"heurap.fk.http: ");
+    BaselineCopySession copying(&wrapper);
+    BaselineSession* session = pre_encoded ? static_cast<BaselineSession*>(&copying) : &converting;
     for (auto _ : state) {
         benchmark::DoNotOptimize(session);
         benchmark::DoNotOptimize(session->AppendHtml(kEmptyPage));
@@ -240,13 +331,52 @@ void Baseline(benchmark::State& state, unsigned max_level) {
 }
 
 void BM_AppendHtml_Road(benchmark::State& state) { RealRoad(state, oru::ITracer::Debug); }
-void BM_AppendHtml_Baseline(benchmark::State& state) { Baseline(state, oru::ITracer::Debug); }
+void BM_AppendHtml_CopyChain(benchmark::State& state) { ChainBaseline(state, oru::ITracer::Debug, true); }
+void BM_AppendHtml_TwoPassChain(benchmark::State& state) { ChainBaseline(state, oru::ITracer::Debug, false); }
 void BM_AppendHtmlDeclined_Road(benchmark::State& state) { RealRoad(state, oru::ITracer::Info); }
-void BM_AppendHtmlDeclined_Baseline(benchmark::State& state) { Baseline(state, oru::ITracer::Info); }
+void BM_AppendHtmlDeclined_Chain(benchmark::State& state) { ChainBaseline(state, oru::ITracer::Info, true); }
 
-BENCHMARK(BM_AppendHtml_Baseline);
+BENCHMARK(BM_AppendHtml_CopyChain);
+BENCHMARK(BM_AppendHtml_TwoPassChain);
 BENCHMARK(BM_AppendHtml_Road);
-BENCHMARK(BM_AppendHtmlDeclined_Baseline);
+BENCHMARK(BM_AppendHtmlDeclined_Chain);
 BENCHMARK(BM_AppendHtmlDeclined_Road);
+BENCHMARK(BM_AppendHtml_Road)->Name("BM_AppendHtml_RoadThreads")->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
+
+void BM_AddRefRelease_Session(benchmark::State& state) {
+    IHttpSession* session = SharedRoad(oru::ITracer::Debug).NewSession();
+    benchmark::DoNotOptimize(session);
+    for (auto _ : state) {
+        session->AddRef();
+        session->Release();
+    }
+    session->Release();
+}
+BENCHMARK(BM_AddRefRelease_Session);
+
+void BM_AddRefRelease_BareAtomicPair(benchmark::State& state) {
+    BaselineAtomicPair pair;
+    BaselineCounted* object = &pair;
+    benchmark::DoNotOptimize(object);
+    for (auto _ : state) {
+        object->AddRef();
+        object->Release();
+    }
+}
+BENCHMARK(BM_AddRefRelease_BareAtomicPair);
+
+// CreateSession and the session's last Release, every thread on the one
+// shared service (its counts and the live-object count are shared).
+void BM_CreateSession(benchmark::State& state) {
+    ServiceRoad& road = SharedRoad(oru::ITracer::Info);
+    IHttpSessionFactory* sessions = road.sessions();
+    for (auto _ : state) {
+        IHttpSession* session = nullptr;
+        sessions->CreateSession(AnalysisOptions(), nullptr, HttpSessionParams(), &session);
+        benchmark::DoNotOptimize(session);
+        session->Release();
+    }
+}
+BENCHMARK(BM_CreateSession)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
 
 }  // namespace

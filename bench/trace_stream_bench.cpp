@@ -19,8 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include "heurap_host/quiet_tracer.h"
-#include "oru/trace/trace_stream.h"
-#include "oru/trace/trace_stream_string16.h"
+#include "oru/trace/trace_statement.h"
 #include "oru/types/basic_string.h"
 
 namespace {

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ g++-multilib clang lld ccache libboost-dev
-          libgtest-dev libgmock-dev googletest libbenchmark-dev libutfcpp-dev
+          libgtest-dev libgmock-dev googletest libbenchmark-dev libutfcpp-dev libicu-dev
           binutils locales nlohmann-json3-dev)
 missing=()
 for package in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #include "trace/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -27,6 +28,22 @@ inline unsigned encoded_length(std::uint32_t value) {
     return n;
 }
 
+// Writes the 4-byte form of `value` at `o` with one 32-bit store of bytes
+// computed in a register: written byte by byte, GCC vectorises this form into
+// code that costs more than the scalar bytes.
+inline void write_form4(unsigned char* o, std::uint32_t value) {
+    const std::uint32_t b0 = lead_prefix[4] | (value >> 18);
+    const std::uint32_t b1 = 0x80u | ((value >> 12) & 0x3Fu);
+    const std::uint32_t b2 = 0x80u | ((value >> 6) & 0x3Fu);
+    const std::uint32_t b3 = 0x80u | (value & 0x3Fu);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    const std::uint32_t word = (b0 << 24) | (b1 << 16) | (b2 << 8) | b3;
+#else
+    const std::uint32_t word = b0 | (b1 << 8) | (b2 << 16) | (b3 << 24);
+#endif
+    std::memcpy(o, &word, sizeof word);
+}
+
 // Writes the `n`-byte form of `value` at `out`: the lead byte with the top
 // bits, then 6 bits per continuation byte, most significant first.
 inline void write_form(unsigned char* out, std::uint32_t value, unsigned n) {
@@ -46,10 +63,7 @@ inline void write_form(unsigned char* out, std::uint32_t value, unsigned n) {
         return;
     }
     if (n == 4) {
-        out[0] = static_cast<unsigned char>(lead_prefix[4] | (value >> 18));
-        out[1] = static_cast<unsigned char>(0x80u | ((value >> 12) & 0x3Fu));
-        out[2] = static_cast<unsigned char>(0x80u | ((value >> 6) & 0x3Fu));
-        out[3] = static_cast<unsigned char>(0x80u | (value & 0x3Fu));
+        write_form4(out, value);
         return;
     }
     // The 5- and 6-byte forms, from the last continuation byte backwards.
@@ -140,15 +154,32 @@ inline bool put(unsigned char*& o, const unsigned char* end, std::size_t& counte
     return true;
 }
 
+// The 5- and 6-byte forms and the negative elements: outside UTF-16's range
+// and rare in any text, so kept out of the loop. Writes the form of `value`
+// at `o` (Write; `room` bytes are left there) and returns its length; returns
+// 0 for an element to skip and -1 for a failure (an element that cannot be
+// encoded, or no room for it).
+template <bool Write, bool CheckRoom>
+__attribute__((noinline)) int put_rare(unsigned char* o, std::size_t room, std::uint32_t value, bool skip_errors) {
+    if (value > largest_value[6]) return skip_errors ? 0 : -1;  // bit 31 set
+    const unsigned n = encoded_length(value);
+    if (Write) {
+        if (CheckRoom && room < n) return -1;
+        write_form(o, value, n);
+    }
+    return static_cast<int>(n);
+}
+
 // The encoding loop, compiled for counting (Write false: `out` unused) and
 // for writing; all take their byte forms from the table above. The range
 // tests follow the forms in order, so that each form is reached with its
 // length known (the common ones without a search). CheckRoom false: the
-// caller made sure that the output holds 6 bytes for every element.
-template <bool Write, bool CheckRoom>
+// caller made sure that the output holds 6 bytes for every element. Flags
+// false: `flags` is 0, and the loop tests none of them.
+template <bool Write, bool CheckRoom, bool Flags>
 std::size_t encode(const wchar_t* in, std::size_t in_size, unsigned char* out, std::size_t out_size, int flags) {
-    const bool skip_errors = (flags & utf8_continue_past_errors) != 0;
-    const bool drop_marks = (flags & utf8_drop_byte_order_marks) != 0;
+    const bool skip_errors = Flags && (flags & utf8_continue_past_errors) != 0;
+    const bool drop_marks = Flags && (flags & utf8_drop_byte_order_marks) != 0;
     const wchar_t* const in_end = in + in_size;
     unsigned char* o = out;
     const unsigned char* const out_end = out + out_size;
@@ -171,12 +202,20 @@ std::size_t encode(const wchar_t* in, std::size_t in_size, unsigned char* out, s
             }
             room = put<Write, CheckRoom>(o, out_end, counted, value, 3);
         } else if (value <= largest_value[4]) {
-            room = put<Write, CheckRoom>(o, out_end, counted, value, 4);
-        } else if (__builtin_expect(value <= largest_value[6], 1)) {
-            room = put<Write, CheckRoom>(o, out_end, counted, value, encoded_length(value));
+            if (Write) {
+                if (CheckRoom && static_cast<std::size_t>(out_end - o) < 4) return 0;
+                write_form4(o, value);
+                o += 4;
+            } else {
+                counted += 4;
+            }
+            continue;
         } else {
-            // A negative element (bit 31 set).
-            if (!skip_errors) return 0;
+            const int n = put_rare<Write, CheckRoom>(o, Write ? static_cast<std::size_t>(out_end - o) : 0, value,
+                                                     skip_errors);
+            if (n < 0) return 0;
+            if (Write) o += n;
+            else counted += static_cast<unsigned>(n);
             continue;
         }
         if (!room) return 0;
@@ -184,15 +223,23 @@ std::size_t encode(const wchar_t* in, std::size_t in_size, unsigned char* out, s
     return Write ? static_cast<std::size_t>(o - out) : counted;
 }
 
+// encode with the flag tests compiled in only when there are flags.
+template <bool Write, bool CheckRoom>
+std::size_t encode_with(const wchar_t* in, std::size_t in_size, unsigned char* out, std::size_t out_size,
+                        int flags) {
+    if (flags == 0) return encode<Write, CheckRoom, false>(in, in_size, out, out_size, 0);
+    return encode<Write, CheckRoom, true>(in, in_size, out, out_size, flags);
+}
+
 }  // namespace
 
 std::size_t wchar_to_utf8_f(const wchar_t* in, std::size_t in_size, char* out, std::size_t out_size, int flags) {
     if (!in || in_size == 0 || (out && out_size == 0)) return 0;
-    if (!out) return encode<false, false>(in, in_size, nullptr, 0, flags);
+    if (!out) return encode_with<false, false>(in, in_size, nullptr, 0, flags);
     unsigned char* const bytes = reinterpret_cast<unsigned char*>(out);
     // An output of 6 bytes per element has room for any input.
-    if (out_size / 6 >= in_size) return encode<true, false>(in, in_size, bytes, out_size, flags);
-    return encode<true, true>(in, in_size, bytes, out_size, flags);
+    if (out_size / 6 >= in_size) return encode_with<true, false>(in, in_size, bytes, out_size, flags);
+    return encode_with<true, true>(in, in_size, bytes, out_size, flags);
 }
 
 std::size_t wchar_to_utf8(const wchar_t* in, std::size_t in_size, char* out, std::size_t out_size) {

@@ -1,7 +1,7 @@
 #include "oru/boundary/exception_processors.h"
 
 #include "oru/boundary/exception_insertion.h"
-#include "oru/trace/trace_stream.h"
+#include "oru/trace/trace_statement.h"
 
 namespace oru::detail {
 

@@ -4,8 +4,7 @@
 
 #include "oru/object/mpl_list.h"
 
-namespace oru {
-namespace detail {
+namespace oru::detail {
 
 // Returns the sub-object of `self` for the interface `iid`, or null: id 0
 // (oru::IObject) and the id of the first listed interface give the first
@@ -19,5 +18,4 @@ void* LookupInterface(Self* self, unsigned iid, mpl_v2::mpl_list<Primary, Others
     return found;
 }
 
-}  // namespace detail
-}  // namespace oru
+}  // namespace oru::detail

@@ -81,7 +81,7 @@ public:
     // Returns the new count; at 0 the object is gone (see F above).
     int Release() noexcept override {
         const int count = m_refs.Decrement();
-        if (count == 0) F::Destroy(this);
+        if (__builtin_expect(count == 0, 0)) return DestroyAtZero();
         return count;
     }
 
@@ -103,6 +103,13 @@ private:
     friend F;
     // Only Release destroys the object.
     ~Object() = default;
+
+    // The last Release's destruction, out of line: the common decrement then
+    // needs no stack frame and no saved register. Returns the count, 0.
+    __attribute__((noinline, cold)) int DestroyAtZero() noexcept {
+        F::Destroy(this);
+        return 0;
+    }
 
     detail::RefCount m_refs;
 };

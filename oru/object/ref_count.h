@@ -3,8 +3,7 @@
 
 #include <atomic>
 
-namespace oru {
-namespace detail {
+namespace oru::detail {
 
 class RefCount {
 public:
@@ -33,5 +32,4 @@ private:
     std::atomic<int> m_count;
 };
 
-}  // namespace detail
-}  // namespace oru
+}  // namespace oru::detail

@@ -91,7 +91,7 @@ public:
     // Returns the new count; at 0 the object is deleted.
     int Release() noexcept override {
         const int count = m_refs.Decrement();
-        if (count == 0) delete this;
+        if (__builtin_expect(count == 0, 0)) return DeleteAtZero();
         return count;
     }
 
@@ -114,6 +114,13 @@ protected:
     virtual ~ObjectBaseImpl() = default;
 
 private:
+    // The last Release's deletion, out of line: the common decrement then
+    // needs no stack frame and no saved register. Returns the count, 0.
+    __attribute__((noinline, cold)) int DeleteAtZero() noexcept {
+        delete this;
+        return 0;
+    }
+
     RefCount m_refs;
 };
 

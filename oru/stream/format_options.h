@@ -2,8 +2,7 @@
 // goes, number base and prefix, and how much of a text is taken.
 #pragma once
 
-namespace oru {
-namespace stream {
+namespace oru::stream {
 
 struct format_options_t {
     // Minimum number of units the value takes; 0 means no filling.
@@ -23,5 +22,4 @@ struct format_options_t {
     bool show_base;
 };
 
-}  // namespace stream
-}  // namespace oru
+}  // namespace oru::stream

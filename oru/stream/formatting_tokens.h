@@ -2,8 +2,7 @@
 // only; digit values 36 to 38 (bases 37 to 39) are zero units.
 #pragma once
 
-namespace oru {
-namespace stream {
+namespace oru::stream {
 
 template <class CharT>
 struct formatting_tokens;
@@ -16,5 +15,4 @@ struct formatting_tokens<char16_t> {
     static constexpr char16_t digits_lower[39] = u"0123456789abcdefghijklmnopqrstuvwxyz\0\0";
 };
 
-}  // namespace stream
-}  // namespace oru
+}  // namespace oru::stream

@@ -1,13 +1,11 @@
 // What the formatting functions need to know about a target string.
 #pragma once
 
-namespace oru {
-namespace stream {
+namespace oru::stream {
 
 template <class String>
 struct stream_traits {
     using char_type = typename String::value_type;
 };
 
-}  // namespace stream
-}  // namespace oru
+}  // namespace oru::stream

@@ -19,8 +19,7 @@
 #include "oru/text/utf16_char_converter_base.h"
 #include "oru/types/basic_string.h"
 
-namespace oru {
-namespace text {
+namespace oru::text {
 namespace detail {
 
 template <class Target, class Source>
@@ -64,5 +63,4 @@ typename detail::ConversionResultTraits<Target>::by_value_type Cast(const Source
     return detail::Caster<Target, detail::cast_source_t<Source>>::Do(text);
 }
 
-}  // namespace text
-}  // namespace oru
+}  // namespace oru::text

@@ -11,8 +11,7 @@
 #include "oru/types/basic_string.h"
 #include "oru/types/range.h"
 
-namespace oru {
-namespace detail {
+namespace oru::detail {
 
 template <class Decoder, class Encoder>
 struct ConvertToContainer {
@@ -61,7 +60,7 @@ struct ConvertToContainer {
         const unsigned length = static_cast<unsigned>(new_length);
         if (length > target.capacity()) {
             try {
-                target.reserve_extra(nullptr, length - target.length());
+                target.reserve_extra(length - target.length());
             } catch (...) {
                 return oru::result::OutOfMemory;
             }
@@ -73,5 +72,4 @@ struct ConvertToContainer {
     }
 };
 
-}  // namespace detail
-}  // namespace oru
+}  // namespace oru::detail

@@ -8,8 +8,7 @@
 #include <cstddef>
 #include <cwchar>
 
-namespace oru {
-namespace text {
+namespace oru::text {
 
 struct MbCharConverter {
     using source_type = char;
@@ -35,5 +34,4 @@ struct MbCharConverter {
     }
 };
 
-}  // namespace text
-}  // namespace oru
+}  // namespace oru::text

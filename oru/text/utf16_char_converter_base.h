@@ -7,9 +7,7 @@
 // A value above 0x10FFFF has no UTF-16 form.
 #pragma once
 
-namespace oru {
-namespace text {
-namespace detail {
+namespace oru::text::detail {
 
 template <class CharT>
 struct Utf16CharConverterBase;
@@ -37,6 +35,4 @@ struct Utf16CharConverterBase<char16_t> {
     }
 };
 
-}  // namespace detail
-}  // namespace text
-}  // namespace oru
+}  // namespace oru::text::detail

@@ -7,8 +7,7 @@
 
 #include "oru/interfaces/itracer.h"
 
-namespace oru {
-namespace detail {
+namespace oru::detail {
 
 struct TraceBufferHolder {
     // Null before PrepareMsg, the host's buffer while the message is being
@@ -19,5 +18,4 @@ struct TraceBufferHolder {
     ITracer* tracer = nullptr;
 };
 
-}  // namespace detail
-}  // namespace oru
+}  // namespace oru::detail

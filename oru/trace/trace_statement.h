@@ -17,10 +17,9 @@
 
 #include "oru/interfaces/itracer.h"
 #include "oru/trace/trace_buffer_holder.h"
-#include "oru/trace/trace_stream2.h"
+#include "oru/trace/trace_stream.h"
 
-namespace oru {
-namespace detail {
+namespace oru::detail {
 
 // Returns the raw tracer of the statement's tracer operand.
 inline ITracer* TracerOf(ITracer* tracer) noexcept { return tracer; }
@@ -29,20 +28,48 @@ inline auto TracerOf(const Pointer& tracer) noexcept -> decltype(TracerOf(tracer
     return TracerOf(tracer.get());
 }
 
-// Opens the message of a trace statement: holder.buffer = null,
-// PrepareMsg(level, &holder.buffer, 512); only result 0 with a buffer counts
-// as accepted, and then holder.tracer is set. Returns whether the host
-// accepted. Used by ORU_TRACE and TraceStatement.
+// Opens the message of a trace statement: holder.tracer = tracer,
+// holder.buffer = null, PrepareMsg(level, &holder.buffer, 512); only result 0
+// with a buffer counts as accepted. Returns whether the host accepted; a
+// holder that was declined is not used further. Used by ORU_TRACE,
+// TraceLine and TraceStatement.
 inline bool OpenTraceMessage(TraceBufferHolder& holder, ITracer* tracer, unsigned level) noexcept {
     if (!tracer) return false;
+    // The tracer goes into the holder before the host call, so that the
+    // caller keeps nothing of it across that call.
+    holder.tracer = tracer;
     holder.buffer = nullptr;
     // Laid out for the declined case: a declined statement is meant to cost
     // no more than the host call, while an accepted one formats a line anyway.
-    if (__builtin_expect(tracer->PrepareMsg(level, &holder.buffer, TraceStream2::kInitialCapacity) != 0, 1) ||
-        !holder.buffer)
-        return false;
-    holder.tracer = tracer;
-    return true;
+    return __builtin_expect(tracer->PrepareMsg(level, &holder.buffer, TraceStream2::kInitialCapacity) == 0, 0) &&
+           holder.buffer;
+}
+
+// Writes the message that OpenTraceMessage opened on `holder`: `write(stream)`
+// inserts the line, then the message is submitted. Kept out of line, so that
+// its caller keeps no stream state of its own (see TraceLine).
+template <class Write>
+__attribute__((noinline)) void WriteOpenedMessage(TraceBufferHolder& holder, Write write) {
+    TraceStream2 stream(holder);
+    write(stream);
+    stream.Complete();
+}
+
+// The trace statement for a hot path: the same opening, stream and
+// submission as ORU_TRACE, with the insertions in `write(stream)`, called
+// only when the host accepted and compiled out of line. A declined line then
+// costs its caller the host call and a test, without the stream's registers
+// and frame; `write` is taken by value, so a lambda of two references travels
+// in registers. An exception from `write` leaves the statement as it leaves
+// ORU_TRACE: nothing is submitted.
+//
+//     oru::detail::TraceLine(tracer, oru::ITracer::Debug,
+//                            [&](oru::detail::TraceStream2& line) { line << tag << "AppendHtml"; });
+template <class Write>
+inline void TraceLine(ITracer* tracer, unsigned level, Write write) {
+    TraceBufferHolder holder;
+    if (__builtin_expect(!OpenTraceMessage(holder, tracer, level), 1)) return;
+    WriteOpenedMessage(holder, write);
 }
 
 // A trace statement as an object, for a writer that needs the stream by
@@ -83,8 +110,7 @@ private:
     TraceStream2 m_stream;
 };
 
-}  // namespace detail
-}  // namespace oru
+}  // namespace oru::detail
 
 // Three nested `for` statements, each run at most once: the first holds the
 // flag that ends them all, the second the holder and the opening of the

@@ -7,42 +7,26 @@
 // so a lone 0xD800 becomes ED A0 80.
 //
 // The measuring pass and the writing pass both read code points with
-// NextUtf16CodePoint and choose the byte form from kUtf8ByteForms, so the size
-// measured is exactly the size written.
+// NextUtf16CodePoint and choose the byte form from kUtf8ByteForms
+// (utf8_byte_forms.h), so the size
+// measured is exactly the size written. Both passes come in two speeds from
+// one body: the plain one reads every code point on its own; the fast one
+// takes whole blocks of units that need no code-point reading at once (see
+// utf16_blocks.h) and reads code points only where a block does not qualify.
+// The two give the same bytes and sizes; the plain one is the reference the
+// fast one is tested against.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace oru {
-namespace detail {
+#include "oru/trace/utf16_blocks.h"
+#include "oru/trace/utf8_byte_forms.h"
 
-// One UTF-8 byte form: code points below `limit` (and at or above the limit of
-// the form before) take `bytes` bytes; the first carries `lead` in its top
-// bits, every other byte is 10xxxxxx with six bits of the value.
-struct Utf8ByteForm {
-    char32_t limit;
-    unsigned bytes;
-    unsigned char lead;
-};
+namespace oru::detail {
 
-inline constexpr Utf8ByteForm kUtf8ByteForms[] = {
-    {0x80, 1, 0x00},      // 0xxxxxxx
-    {0x800, 2, 0xC0},     // 110xxxxx 10xxxxxx
-    {0x10000, 3, 0xE0},   // 1110xxxx 10xxxxxx 10xxxxxx
-    {0x110000, 4, 0xF0},  // 11110xxx 10xxxxxx 10xxxxxx 10xxxxxx
-};
-
-// The longest byte form: no code point read from UTF-16 needs more.
-inline constexpr unsigned kMaxUtf8Bytes = 4;
-
-// Returns the number of bytes of the form of `value` (a value read from UTF-16,
-// at most 0x10FFFF).
-constexpr unsigned Utf8SizeOf(char32_t value) {
-    for (const Utf8ByteForm& form : kUtf8ByteForms)
-        if (value < form.limit) return form.bytes;
-    return kMaxUtf8Bytes;
-}
+// Whether `unit` is a surrogate, high or low (0xD800..0xDFFF).
+constexpr bool IsUtf16Surrogate(char32_t unit) { return (unit & 0xF800) == 0xD800; }
 
 // A code point read from UTF-16 text and the number of units it took (1 or 2).
 struct Utf16CodePoint {
@@ -61,28 +45,8 @@ inline Utf16CodePoint NextUtf16CodePoint(const char16_t* at, const char16_t* end
     return {0x10000 + ((unit - 0xD800) << 10) + (char32_t(at[1]) - 0xDC00), 2};
 }
 
-// Units below the limit of the first byte form are their own one byte; the
-// two passes take runs of them without reading code points, since ordinary
-// trace text is mostly such units.
+// Units below the limit of the first byte form are their own one byte.
 inline constexpr char32_t kUtf8SingleByteLimit = kUtf8ByteForms[0].limit;
-
-// Returns the number of UTF-8 bytes `length` units of `text` encode to. The
-// result may exceed 32 bits (three bytes per unit); the caller checks.
-inline std::uint64_t MeasureUtf8(const char16_t* text, unsigned length) {
-    const char16_t* const end = text + length;
-    std::uint64_t bytes = 0;
-    for (const char16_t* at = text; at != end;) {
-        if (*at < kUtf8SingleByteLimit) {
-            ++bytes;
-            ++at;
-            continue;
-        }
-        const Utf16CodePoint cp = NextUtf16CodePoint(at, end);
-        bytes += Utf8SizeOf(cp.value);
-        at += cp.units;
-    }
-    return bytes;
-}
 
 // Writes the `bytes`-byte form of `value` at `out` (bytes = Utf8SizeOf(value));
 // returns the position after it.
@@ -96,28 +60,118 @@ inline char* PutUtf8CodePoint(char32_t value, unsigned bytes, char* out) {
     return out;
 }
 
+// Where the passes read code points from `at` up to before they try blocks
+// again: the text's end for the plain passes; for the fast ones, the end of
+// the block at `at` that did not qualify (a code point may run one unit past
+// it).
+template <bool kBlocks>
+const char16_t* CodePointRunEnd(const char16_t* at, const char16_t* end) {
+    return kBlocks && static_cast<std::size_t>(end - at) > utf16_blocks::kUnits ? at + utf16_blocks::kUnits : end;
+}
+
+// The number of UTF-8 bytes `length` units of `text` encode to, plain
+// (kBlocks false) or fast (true). The result may exceed 32 bits (three bytes
+// per unit); the caller checks.
+template <bool kBlocks>
+std::uint64_t MeasureUtf8Of(const char16_t* text, unsigned length) {
+    const char16_t* const end = text + length;
+    std::uint64_t bytes = 0;
+    const char16_t* at = text;
+    for (;;) {
+        if constexpr (kBlocks) {
+            constexpr std::size_t kUnits = utf16_blocks::kUnits;
+            unsigned block_bytes = 0;
+            while (static_cast<std::size_t>(end - at) > kUnits &&
+                   utf16_blocks::BytesOfBlock(at, at[kUnits], 0, block_bytes)) {
+                bytes += block_bytes;
+                at += kUnits;
+            }
+            // The last units: the block that ends with the text, without the
+            // units already counted.
+            if (at != end && static_cast<std::size_t>(end - at) <= kUnits && length >= kUnits &&
+                utf16_blocks::BytesOfBlock(end - kUnits, 0, static_cast<unsigned>(kUnits - (end - at)), block_bytes)) {
+                bytes += block_bytes;
+                at = end;
+            }
+        }
+        if (at == end) break;
+        for (const char16_t* const stop = CodePointRunEnd<kBlocks>(at, end); at < stop;) {
+            const char32_t unit = *at;
+            if (unit < kUtf8ByteForms[1].limit || !IsUtf16Surrogate(unit)) {
+                bytes += Utf8SizeOf(unit);
+                ++at;
+                continue;
+            }
+            const Utf16CodePoint cp = NextUtf16CodePoint(at, end);
+            bytes += Utf8SizeOf(cp.value);
+            at += cp.units;
+        }
+    }
+    return bytes;
+}
+
 // Encodes `length` units of `text` into `out`, which has room for `room`
-// bytes. Stops before a code point that no longer fits, so with room =
-// MeasureUtf8(text, length) the whole text is written. Returns the number of
-// bytes written.
-inline unsigned EncodeUtf8(const char16_t* text, unsigned length, char* out, unsigned room) {
+// bytes, plain (kBlocks false) or fast (true). Stops before a code point that
+// no longer fits, so with room = MeasureUtf8(text, length) the whole text is
+// written. Returns the number of bytes written.
+template <bool kBlocks>
+unsigned EncodeUtf8Of(const char16_t* text, unsigned length, char* out, unsigned room) {
     const char16_t* const end = text + length;
     char* const start = out;
     char* const limit = out + room;
-    for (const char16_t* at = text; at != end;) {
-        if (*at < kUtf8SingleByteLimit) {
-            if (out == limit) break;
-            *out++ = static_cast<char>(*at++);
-            continue;
+    const char16_t* at = text;
+    for (;;) {
+        if constexpr (kBlocks) {
+            constexpr std::size_t kUnits = utf16_blocks::kUnits;
+            while (static_cast<std::size_t>(end - at) >= kUnits && static_cast<std::size_t>(limit - out) >= kUnits &&
+                   utf16_blocks::PutOneByteBlock(at, out)) {
+                at += kUnits;
+                out += kUnits;
+            }
+            // The last units: the block that ends with the text, when all of
+            // it is one byte a unit. Its units before `at` were then written
+            // as one byte each just before `out`, and are written again.
+            const std::size_t left = static_cast<std::size_t>(end - at);
+            if (at != end && left < kUnits && length >= kUnits && static_cast<std::size_t>(limit - out) >= left &&
+                utf16_blocks::PutOneByteBlock(end - kUnits, out - (kUnits - left))) {
+                out += left;
+                at = end;
+            }
         }
-        const Utf16CodePoint cp = NextUtf16CodePoint(at, end);
-        const unsigned bytes = Utf8SizeOf(cp.value);
-        if (static_cast<std::size_t>(limit - out) < bytes) break;
-        out = PutUtf8CodePoint(cp.value, bytes, out);
-        at += cp.units;
+        if (at == end) break;
+        for (const char16_t* const stop = CodePointRunEnd<kBlocks>(at, end); at < stop;) {
+            // The forms of a unit alone, each with its size known; a
+            // surrogate reads its code point.
+            const char32_t unit = *at;
+            const std::size_t left = static_cast<std::size_t>(limit - out);
+            if (unit < kUtf8ByteForms[0].limit) {
+                if (left < 1) return static_cast<unsigned>(out - start);
+                *out++ = static_cast<char>(unit);
+                ++at;
+            } else if (unit < kUtf8ByteForms[1].limit) {
+                if (left < kUtf8ByteForms[1].bytes) return static_cast<unsigned>(out - start);
+                out = PutUtf8CodePoint(unit, kUtf8ByteForms[1].bytes, out);
+                ++at;
+            } else if (!IsUtf16Surrogate(unit)) {
+                if (left < kUtf8ByteForms[2].bytes) return static_cast<unsigned>(out - start);
+                out = PutUtf8CodePoint(unit, kUtf8ByteForms[2].bytes, out);
+                ++at;
+            } else {
+                const Utf16CodePoint cp = NextUtf16CodePoint(at, end);
+                const unsigned bytes = Utf8SizeOf(cp.value);
+                if (left < bytes) return static_cast<unsigned>(out - start);
+                out = PutUtf8CodePoint(cp.value, bytes, out);
+                at += cp.units;
+            }
+        }
     }
     return static_cast<unsigned>(out - start);
 }
 
-}  // namespace detail
-}  // namespace oru
+// What the framework converts with: the fast passes.
+inline std::uint64_t MeasureUtf8(const char16_t* text, unsigned length) { return MeasureUtf8Of<true>(text, length); }
+inline unsigned EncodeUtf8(const char16_t* text, unsigned length, char* out, unsigned room) {
+    return EncodeUtf8Of<true>(text, length, out, room);
+}
+
+}  // namespace oru::detail

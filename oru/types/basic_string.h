@@ -26,12 +26,10 @@
 
 #include "oru/detail/allocate_raw.h"
 #include "oru/types/allocator.h"
-#include "oru/types/auto_delete.h"
 #include "oru/types/basic_string_growth.h"
 #include "oru/types/char_traits.h"
 
-namespace oru {
-namespace types {
+namespace oru::types {
 
 template <class CharT, class Traits = oru::char_traits<CharT>, class A = oru::Allocator<CharT>>
 class basic_string_t {
@@ -132,15 +130,14 @@ public:
     }
 
     // Makes room for `extra` more units after the content; nothing changes
-    // when they already fit. The content is moved to the new block; its
-    // terminator is not written: the caller writes its units, then the
-    // terminator. A displaced heap block goes to `displaced` (which first
-    // frees what it held), or is freed at once when `displaced` is null.
+    // when they already fit. The content is moved to the new block and the
+    // old heap block is freed; its terminator is not written: the caller
+    // writes its units, then the terminator.
     // Throws std::length_error ("oru::basic_string_t::reserve_extra()") when
     // extra >= L - length, std::bad_alloc without memory; string unchanged.
-    void reserve_extra(auto_delete<CharT, A>* displaced, unsigned extra) {
+    void reserve_extra(unsigned extra) {
         if (m_capacity - m_length >= extra) return;
-        reserve_growing(displaced, extra);
+        install_block(m_length, extra, nullptr, 0, reserve_extra_text);
     }
 
     // Appends one unit. Throws as reserve_extra.
@@ -159,7 +156,7 @@ public:
     // old length on, a shorter one is truncated (the capacity stays).
     // Throws as reserve_extra; string unchanged.
     void resize(unsigned n, CharT fill = CharT()) {
-        if (n > m_capacity) reserve_extra(nullptr, n - m_length);
+        if (n > m_capacity) reserve_extra(n - m_length);
         if (n > m_length) Traits::assign(m_data + m_length, n - m_length, fill);
         m_length = n;
         m_data[n] = CharT();
@@ -176,14 +173,10 @@ public:
         const std::size_t size = text ? Traits::length(text) : 0;
         if (size >= limit) throw std::length_error(resize_extra_at_text);
         const unsigned n = static_cast<unsigned>(size);
-        if (n > m_capacity) {
-            unsigned capacity = 0;
-            CharT* block = grow_block(0, n, resize_extra_at_text, capacity);
-            free_block();
-            m_data = block;
-            m_capacity = capacity;
-        }
-        Traits::copy(m_data, text, n);
+        if (n > m_capacity)
+            install_block(0, n, text, n, resize_extra_at_text);
+        else
+            Traits::copy(m_data, text, n);
         m_length = n;
         m_data[n] = CharT();
     }
@@ -211,42 +204,39 @@ private:
     static constexpr const char* reserve_extra_text = "oru::basic_string_t::reserve_extra()";
     static constexpr const char* resize_extra_at_text = "oru::basic_string_t::resize_extra_at";
 
-    // The growing halves of append_by_traits and reserve_extra, apart from
-    // the in-place paths so that those stay small enough to inline.
+    // The growing half of append_by_traits, apart from the in-place path so
+    // that it stays small enough to inline.
     void append_growing(const CharT* text, unsigned count) {
-        unsigned capacity = 0;
-        CharT* block = grow_block(m_length, count, reserve_extra_text, capacity);
-        Traits::copy(block, m_data, m_length);
-        Traits::copy(block + m_length, text, count);
-        block[m_length + count] = CharT();
-        free_block();
-        m_data = block;
-        m_capacity = capacity;
+        install_block(m_length, count, text, count, reserve_extra_text);
         m_length += count;
+        m_data[m_length] = CharT();
     }
 
     // Kept out of line so that the in-place push stays a few instructions in
-    // its caller's loop. The displaced block is held until the unit is stored.
+    // its caller's loop.
     __attribute__((noinline)) void push_back_growing(CharT unit) {
-        auto_delete<CharT, A> displaced;
-        reserve_growing(&displaced, 1);
+        install_block(m_length, 1, nullptr, 0, reserve_extra_text);
         m_data[m_length] = unit;
         ++m_length;
         m_data[m_length] = CharT();
     }
 
-    void reserve_growing(auto_delete<CharT, A>* displaced, unsigned extra) {
-        unsigned capacity = 0;
-        CharT* block = grow_block(m_length, extra, reserve_extra_text, capacity);
-        Traits::copy(block, m_data, m_length);
-        if (owns_block()) {
-            if (displaced)
-                displaced->reset(m_data, &m_allocator, m_capacity + 1);
-            else
-                oru::detail::deallocate_raw(m_allocator.get(), m_data);
-        }
+    // The one growth step of every growing operation: takes a block for a
+    // content of `keep + extra` units by the shared growth rule, copies the
+    // first `keep` units of the content into it and `count` units of `text`
+    // after them, then frees the old heap block and installs the new one.
+    // `text` may lie in the old content: it is freed last. Length and
+    // terminator are the caller's to set. Throws std::length_error(`what`),
+    // std::bad_alloc; then the string is unchanged.
+    void install_block(unsigned keep, unsigned extra, const CharT* text, unsigned count, const char* what) {
+        const detail::string_growth_t growth =
+            detail::plan_string_growth(m_capacity, keep, extra, limit, sizeof(CharT), what);
+        CharT* block = static_cast<CharT*>(oru::detail::allocate_raw(m_allocator.get(), growth.block_bytes));
+        Traits::copy(block, m_data, keep);
+        Traits::copy(block + keep, text, count);
+        free_block();
         m_data = block;
-        m_capacity = capacity;
+        m_capacity = growth.capacity;
     }
 
     // A string owns a heap block when its data is not on the inline buffer
@@ -268,31 +258,13 @@ private:
         Traits::assign(m_inline, inline_capacity + 1, CharT());
     }
 
-    // The one growth step: a new block for a content of `length + extra`
-    // units, by the shared growth rule; its capacity goes to `capacity`.
-    // Nothing of the string is touched. Throws std::length_error(`text`),
-    // std::bad_alloc.
-    CharT* grow_block(unsigned length, unsigned extra, const char* text, unsigned& capacity) const {
-        const detail::string_growth_t growth =
-            detail::plan_string_growth(m_capacity, length, extra, limit, sizeof(CharT), text);
-        CharT* block = static_cast<CharT*>(oru::detail::allocate_raw(m_allocator.get(), growth.block_bytes));
-        capacity = growth.capacity;
-        return block;
-    }
-
     // Replaces the content with `count` units of `text` (which may lie in
     // this string when it fits in place). Strong guarantee.
     void replace_content(const CharT* text, unsigned count) {
-        if (count > m_capacity) {
-            unsigned capacity = 0;
-            CharT* block = grow_block(0, count, reserve_extra_text, capacity);
-            Traits::copy(block, text, count);
-            free_block();
-            m_data = block;
-            m_capacity = capacity;
-        } else {
+        if (count > m_capacity)
+            install_block(0, count, text, count, reserve_extra_text);
+        else
             Traits::move(m_data, text, count);
-        }
         m_length = count;
         m_data[count] = CharT();
     }
@@ -313,5 +285,4 @@ private:
 using string16_t = basic_string_t<char16_t>;
 using string_t = basic_string_t<char>;
 
-}  // namespace types
-}  // namespace oru
+}  // namespace oru::types

@@ -5,9 +5,7 @@
 #include <new>
 #include <stdexcept>
 
-namespace oru {
-namespace types {
-namespace detail {
+namespace oru::types::detail {
 
 string_growth_t plan_string_growth(unsigned capacity, unsigned length, unsigned extra, unsigned limit,
                                    std::size_t unit_size, const char* length_error_text) {
@@ -25,6 +23,4 @@ string_growth_t plan_string_growth(unsigned capacity, unsigned length, unsigned 
     return string_growth_t{static_cast<unsigned>(grown), static_cast<std::size_t>((grown + 1) * unit_size)};
 }
 
-}  // namespace detail
-}  // namespace types
-}  // namespace oru
+}  // namespace oru::types::detail

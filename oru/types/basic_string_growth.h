@@ -9,9 +9,7 @@
 
 #include <cstddef>
 
-namespace oru {
-namespace types {
-namespace detail {
+namespace oru::types::detail {
 
 struct string_growth_t {
     unsigned capacity;        // units before the terminator
@@ -28,6 +26,4 @@ struct string_growth_t {
 string_growth_t plan_string_growth(unsigned capacity, unsigned length, unsigned extra, unsigned limit,
                                    std::size_t unit_size, const char* length_error_text);
 
-}  // namespace detail
-}  // namespace types
-}  // namespace oru
+}  // namespace oru::types::detail

@@ -62,12 +62,27 @@ private:
     }
 
     // Moves sizeof(Word) <= size <= 2 * sizeof(Word) bytes as a first and a
-    // last word, which may overlap each other.
+    // last word, which may overlap each other. Both loads lie inside the
+    // `size` bytes at `s`.
+    //
+    // GCC 12 at -O2 and above warns (-Warray-bounds) when a short literal is
+    // the source of a count it cannot bound, as in a string made from u"ab":
+    // the count comes from a loop to the terminator, so GCC keeps the paths
+    // for 8 and more bytes, on which a word load would leave a 6-byte array.
+    // Those paths run only when the count is that large, which the literal's
+    // terminator rules out; the warning is silenced for the two loads alone.
     template <class Word>
     static void move_halves(unsigned char* t, const unsigned char* s, std::size_t size) noexcept {
         Word first, last;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
         std::memcpy(&first, s, sizeof(Word));
         std::memcpy(&last, s + size - sizeof(Word), sizeof(Word));
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
         std::memcpy(t, &first, sizeof(Word));
         std::memcpy(t + size - sizeof(Word), &last, sizeof(Word));
     }

@@ -1,8 +1,7 @@
 // A range given by two pointers or iterators, begin then end (exclusive).
 #pragma once
 
-namespace oru {
-namespace types {
+namespace oru::types {
 
 template <class Iterator>
 struct range_t {
@@ -13,5 +12,4 @@ struct range_t {
     Iterator end() const { return last; }
 };
 
-}  // namespace types
-}  // namespace oru
+}  // namespace oru::types

@@ -1,3 +1,6 @@
+// The facade's UTF-8 routines: every byte-length boundary of the encoder,
+// its flags and refusals, the lenient decoder, and a round trip of every
+// length class.
 #include "trace/utf8.h"
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// ap::wstring2string: a wide text as UTF-8, and an empty result for an empty
+// or unencodable text.
 #include "trace/wstring2string.h"
 
 #include <string>

@@ -17,7 +17,7 @@
 #include "oru/exception/contract_exceptions.h"
 #include "oru/exception/failure_exceptions.h"
 #include "oru/exception/result_code_exceptions.h"
-#include "oru/trace/trace_stream.h"
+#include "oru/trace/trace_statement.h"
 #include "tests/oru/exception/exception_test_support.h"
 #include "tests/support/scoped_ctype.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "oru/interfaces/iallocator.h"
-#include "oru/trace/trace_stream.h"
+#include "oru/trace/trace_statement.h"
 
 namespace {
 

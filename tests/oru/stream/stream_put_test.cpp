@@ -1,3 +1,6 @@
+// The formatting functions on the framework string: digits, prefixes, fill
+// and adjustment of numbers and narrow texts, one reservation per piece, and
+// what stays appended when memory runs out.
 #include "oru/stream/stream_put.h"
 
 #include <new>
@@ -66,6 +69,7 @@ TEST(StreamPutUint, AppendsUnderWidthFillAdjustmentAndBase) {
         {70, 16, with(text_record, 0, 1, u' ', true), tokens::negative, 1, u"-46"},  // explicit prefix wins
         {7, 10, text_record, tokens::negative, 0, u"7"},                        // length 0: no prefix
         {255, 16, with(text_record, 6, 1, 0x10000u, true), nullptr, 0, u"0xff"},  // fill off
+        {1, 10, with(text_record, 4, 1, 0xFFFFu), nullptr, 0, std::u16string(3, u'\xFFFF') + u"1"},  // the last fill unit
         {1234, 10, with(text_record, 3, 1, u'*'), nullptr, 0, u"1234"},         // wider than the width
     };
     for (const Case& k : cases) {
@@ -116,13 +120,22 @@ TEST(StreamPutCstr, TheCLocaleStopsAtAByteAbove0x7F) {
     EXPECT_EQ(units(target), u"ok");
 }
 
-TEST(StreamPut, AFillRunIsReservedOnce) {
+TEST(StreamPut, EachPieceIsReservedOnce) {
     oru_test::CountingAllocator allocator;
     {
         string16_t target(nullptr, oru::Allocator<char16_t>(&allocator));
         EXPECT_EQ(stream_put_cstr(target, with(text_record, 100, 1, u' '), ""), 100u);
         EXPECT_EQ(allocator.sizes, std::vector<std::size_t>{202});
         EXPECT_EQ(units(target), std::u16string(100, u' '));
+    }
+    EXPECT_EQ(allocator.live_blocks, 0);
+    {
+        // 20 units past an inline capacity of 7: one block of 20 units, not
+        // 14 and then 28 as a unit at a time would grow.
+        string16_t target(nullptr, oru::Allocator<char16_t>(&allocator));
+        EXPECT_EQ(stream_put_cstr(target, text_record, "abcdefghijklmnopqrst"), 20u);
+        EXPECT_EQ(allocator.sizes, (std::vector<std::size_t>{202, 42}));
+        EXPECT_EQ(units(target), u"abcdefghijklmnopqrst");
     }
     EXPECT_EQ(allocator.live_blocks, 0);
 }

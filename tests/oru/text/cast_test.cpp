@@ -1,3 +1,5 @@
+// The multibyte decoders into the framework string: UTF-8 with surrogate
+// pairs, refusal of undecodable text, and the capacity of the result.
 #include "oru/text/cast.h"
 
 #include <new>

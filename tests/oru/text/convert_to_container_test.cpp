@@ -1,3 +1,5 @@
+// Decoding into an existing framework string from a position: what is
+// replaced, and that a failure of the text or of memory leaves it untouched.
 #include "oru/text/convert_to_container.h"
 
 #include <string>

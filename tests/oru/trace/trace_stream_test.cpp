@@ -11,7 +11,7 @@
 
 #include "oru/result_codes.h"
 #include "oru/trace/trace_stream.h"
-#include "oru/trace/trace_stream_string16.h"
+#include "oru/trace/trace_statement.h"
 #include "oru/types/basic_string.h"
 
 namespace {
@@ -108,16 +108,12 @@ struct OpenMessage {
     TraceStream2 stream;
 };
 
-TEST(TraceStream, StartsWithTheStandardStreamDefaults) {
+TEST(TraceStream, AFreshStreamPadsOneInsertionWithBlanksBeforeIt) {
     RecordingTracer tracer;
     OpenMessage m(tracer);
-    EXPECT_EQ(m.stream.data(), m.holder.buffer);
-    EXPECT_EQ(m.stream.capacity(), 512u);
-    EXPECT_EQ(m.stream.length(), 0u);
-    EXPECT_EQ(m.stream.flags(), 0x1002u);
-    EXPECT_EQ(m.stream.precision(), 6);
-    EXPECT_EQ(m.stream.width(), 0u);
-    EXPECT_EQ(m.stream.fill(), ' ');
+    m.stream.width(4);
+    m.stream << "ab" << "cd";
+    EXPECT_EQ(m.Text(), "  abcd");
 }
 
 TEST(TraceStream, NarrowTextIsCopiedByteForByte) {

@@ -1,3 +1,5 @@
+// The string's one growth rule: the capacity chosen, the block size, and the
+// two errors at the size limit and past the representable block size.
 #include "oru/types/basic_string_growth.h"
 
 #include <cstdint>

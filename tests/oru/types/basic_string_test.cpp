@@ -1,3 +1,6 @@
+// The framework string for both unit types: inline and heap contents, the
+// blocks it takes from and gives back to its allocator, copies and moves,
+// the size limits, and that a failed growth leaves the string as it was.
 #include "oru/types/basic_string.h"
 
 #include <new>
@@ -216,7 +219,7 @@ TYPED_TEST(BasicStringTest, FailedAllocationLeavesTheStringAsItWas) {
     const Operation operations[] = {
         {"push_back", [](String& s, const TypeParam*) { s.push_back('x'); }, true},
         {"append_by_traits", [](String& s, const TypeParam* t) { s.append_by_traits(t, 4 * c); }, true},
-        {"reserve_extra", [](String& s, const TypeParam*) { s.reserve_extra(nullptr, 4 * c); }, true},
+        {"reserve_extra", [](String& s, const TypeParam*) { s.reserve_extra(4 * c); }, true},
         {"resize", [](String& s, const TypeParam*) { s.resize(4 * c, 'y'); }, true},
         {"copy", [](String& s, const TypeParam*) { String copy(s); }, false},
     };
@@ -259,47 +262,41 @@ TYPED_TEST(BasicStringTest, SizeLimitThrowsLengthErrorEvenWhenEmpty) {
             EXPECT_EQ(s.length(), length);
             EXPECT_TRUE(is_inline(s));
         };
-        expect_limit([&] { s.reserve_extra(nullptr, limit - length); });
-        expect_limit([&] { s.reserve_extra(nullptr, 0xFFFFFFFFu); });
+        expect_limit([&] { s.reserve_extra(limit - length); });
+        expect_limit([&] { s.reserve_extra(0xFFFFFFFFu); });
         expect_limit([&] { s.append_by_traits(text.data(), limit - length); });
         expect_limit([&] { s.resize(0xFFFFFFFFu); });
     }
 }
 
-TYPED_TEST(BasicStringTest, DisplacedBlockStaysReadableUntilItsHolderGoes) {
+TYPED_TEST(BasicStringTest, GrowingMovesTheContentAndFreesTheOldBlockOnce) {
     using String = typename TestFixture::String;
-    using Holder = oru::types::auto_delete<TypeParam, oru::Allocator<TypeParam>>;
     const unsigned c = TestFixture::inline_units;
     CountingAllocator allocator;
     const auto text = letters<TypeParam>(2 * c);
-    String s(text.data(), oru::Allocator<TypeParam>(&allocator));
     {
-        Holder holder;
-        const TypeParam* old = s.data();
-        s.reserve_extra(&holder, 1);
-        EXPECT_EQ(holder.get(), old);
-        EXPECT_EQ(holder.units(), 2 * c + 1);
-        EXPECT_EQ(std::basic_string<TypeParam>(old, 2 * c), std::basic_string<TypeParam>(text.data()));
-        EXPECT_EQ(allocator.live_blocks, 2);
-        EXPECT_EQ(allocator.frees, 0);
-
-        // A second displacement frees the first block before taking the next.
-        const TypeParam* second = s.data();
-        s.reserve_extra(&holder, 4 * c);
-        EXPECT_EQ(holder.get(), second);
+        String s(text.data(), oru::Allocator<TypeParam>(&allocator));
+        ASSERT_EQ(allocator.live_blocks, 1);
+        s.reserve_extra(1);
         EXPECT_EQ(allocator.frees, 1);
-        EXPECT_EQ(allocator.live_blocks, 2);
+        EXPECT_EQ(allocator.live_blocks, 1);
+        s.push_back(s[0]);
+        s.reserve_extra(4 * c);
+        EXPECT_EQ(allocator.frees, 2);
+        EXPECT_EQ(allocator.live_blocks, 1);
+        // The content moved; the terminator is the caller's to write.
+        EXPECT_EQ(std::basic_string<TypeParam>(s.data(), 2 * c), std::basic_string<TypeParam>(text.data()));
+        EXPECT_EQ(s[2 * c], text[0]);
     }
-    EXPECT_EQ(allocator.frees, 2);
-    EXPECT_EQ(allocator.live_blocks, 1);
-    // The content moved; the terminator is the caller's to write.
-    EXPECT_EQ(std::basic_string<TypeParam>(s.data(), s.length()), std::basic_string<TypeParam>(text.data()));
+    EXPECT_EQ(allocator.frees, 3);
+    EXPECT_EQ(allocator.live_blocks, 0);
 
-    // An inline content displaces nothing.
-    String small;
-    Holder holder;
-    small.reserve_extra(&holder, c + 1);
-    EXPECT_EQ(holder.get(), nullptr);
+    // An inline content frees nothing when it moves to the heap.
+    CountingAllocator inline_allocator;
+    String small(static_cast<const TypeParam*>(nullptr), oru::Allocator<TypeParam>(&inline_allocator));
+    small.reserve_extra(c + 1);
+    EXPECT_EQ(inline_allocator.frees, 0);
+    EXPECT_EQ(inline_allocator.live_blocks, 1);
 }
 
 TYPED_TEST(BasicStringTest, InlineStringFreesNothingAndReleasesItsAllocatorOnce) {

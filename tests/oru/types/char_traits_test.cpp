@@ -1,3 +1,5 @@
+// The framework's char_traits: overlapping moves at every small size, and the
+// length of a zero-terminated text.
 #include "oru/types/char_traits.h"
 
 #include <cstring>

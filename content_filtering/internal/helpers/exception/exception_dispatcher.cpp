@@ -13,7 +13,7 @@
 #include "oru/exception/result_code_exceptions.h"
 #include "oru/exception/throw_site.h"
 #include "oru/result_codes.h"
-#include "oru/trace/trace_stream.h"
+#include "oru/trace/trace_statement.h"
 #include "oru/types/basic_string.h"
 
 namespace cf::helpers {

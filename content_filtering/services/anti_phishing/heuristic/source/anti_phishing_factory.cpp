@@ -11,7 +11,7 @@
 #include "oru/interfaces/itracer.h"
 #include "oru/object/objptr.h"
 #include "oru/result_codes.h"
-#include "oru/trace/trace_stream.h"
+#include "oru/trace/trace_statement.h"
 
 namespace cf::services::anti_phishing::heuristic {
 

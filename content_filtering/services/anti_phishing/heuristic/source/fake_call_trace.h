@@ -6,20 +6,29 @@
 // tracer, so the host receives the line behind the factory's prefix.
 #pragma once
 
+#include <cstddef>
+
 #include "oru/interfaces/itracer.h"
 #include "oru/result_codes.h"
-#include "oru/trace/trace_stream.h"
-#include "oru/trace/trace_stream_string16.h"
+#include "oru/trace/trace_statement.h"
 #include "oru/types/basic_string.h"
 
 namespace cf::services::anti_phishing::heuristic {
 
-// Writes the line for `operation` through `tracer` (nothing when `tracer` is
-// null or declines level 800) and returns 0: a stub operation never fails.
+// Writes the line for the literal `operation` through `tracer` (nothing when
+// `tracer` is null or declines level 800) and returns 0: a stub operation
+// never fails.
 // Allocates nothing in the module; throws nothing.
-inline int TraceFakeCall(oru::ITracer* tracer, const oru::types::string16_t& tag,
-                         const char* operation) {
-    ORU_TRACE(tracer, oru::ITracer::Debug) << tag << operation << " (fake)";
+template <std::size_t N>
+inline int TraceFakeCall(oru::ITracer* tracer, const oru::types::string16_t& tag, const char (&operation)[N]) {
+    // The hot path of every session call: the line is written out of line,
+    // so that a declined one costs only the host call; the operation is a
+    // literal, so its length is known there.
+    oru::detail::TraceLine(tracer, oru::ITracer::Debug, [&tag, &operation](oru::detail::TraceStream2& line) {
+        line << tag;
+        line.InsertNarrow(operation, N - 1);
+        line << " (fake)";
+    });
     return oru::result::Ok;
 }
 

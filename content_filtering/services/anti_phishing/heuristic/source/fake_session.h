@@ -13,6 +13,7 @@
 // after construction.
 #pragma once
 
+#include <cstddef>
 #include <utility>
 
 #include <boost/shared_ptr.hpp>
@@ -58,8 +59,11 @@ public:
 protected:
     ~FakeSession() override = default;
 
-    // The line of `operation`; returns 0.
-    int Trace(const char* operation) const { return TraceFakeCall(this->m_pTracer, m_tag, operation); }
+    // The line of the literal `operation`; returns 0.
+    template <std::size_t N>
+    int Trace(const char (&operation)[N]) const {
+        return TraceFakeCall(this->m_pTracer, m_tag, operation);
+    }
 
 private:
     boost::shared_ptr<TracerHolder> m_bridge;

@@ -6,7 +6,7 @@
 
 #include "oru/exception/failure_exceptions.h"
 #include "oru/exception/throw_site.h"
-#include "oru/trace/trace_stream.h"
+#include "oru/trace/trace_statement.h"
 
 namespace cf::services {
 

@@ -13,7 +13,7 @@
 #include "content_filtering/internal/helpers/exception/logic_error.h"
 #include "heurap_host/host.h"
 #include "oru/exception/result_code_exceptions.h"
-#include "oru/trace/trace_stream.h"
+#include "oru/trace/trace_statement.h"
 #include "tests/support/host_leak_test.h"
 
 namespace {

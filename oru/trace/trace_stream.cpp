@@ -1,7 +1,6 @@
-#include "oru/trace/trace_stream2.h"
+#include "oru/trace/trace_stream.h"
 
-namespace oru {
-namespace detail {
+namespace oru::detail {
 
 bool TraceStream2::Enlarge(std::uint32_t need) noexcept {
     // At least double, so that a long message costs few host calls; a
@@ -23,5 +22,4 @@ bool TraceStream2::Enlarge(std::uint32_t need) noexcept {
     return false;
 }
 
-}  // namespace detail
-}  // namespace oru
+}  // namespace oru::detail

@@ -1,0 +1,144 @@
+// Blocks of UTF-16 units taken at once by the fast UTF-16 to UTF-8 passes
+// (utf16_to_utf8.h): a block of units below the one-byte limit is copied as
+// bytes, and a block without surrogates is measured from its units' limits
+// alone, with no code point read.
+//
+// On x86-64, which always has SSE2, a block is 16 units in two vector
+// registers. Elsewhere, the i386 target included (it cannot assume SSE2), a
+// block is 4 units in one 64-bit word, tested for the one-byte limit only.
+// Both are unaligned loads of units the caller has bounded.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "oru/trace/utf8_byte_forms.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace oru::detail::utf16_blocks {
+
+// The bits a unit has set at or above the limit of the first and of the
+// second byte form, and the surrogate tests of NextUtf16CodePoint.
+inline constexpr std::uint16_t kAboveOneByte = static_cast<std::uint16_t>(~(kUtf8ByteForms[0].limit - 1));
+inline constexpr std::uint16_t kAboveTwoBytes = static_cast<std::uint16_t>(~(kUtf8ByteForms[1].limit - 1));
+inline constexpr std::uint16_t kPairMask = 0xFC00;
+inline constexpr std::uint16_t kHighSurrogate = 0xD800;
+inline constexpr std::uint16_t kLowSurrogate = 0xDC00;
+
+// A unit without surrogates takes one byte per form whose limit it reaches.
+static_assert(kUtf8ByteForms[0].bytes == 1 && kUtf8ByteForms[1].bytes == 2 && kUtf8ByteForms[2].bytes == 3 &&
+                  kUtf8ByteForms[2].limit == 0x10000,
+              "a unit that is no surrogate takes 1 + (above one byte) + (above two bytes) bytes");
+
+#if defined(__SSE2__)
+
+inline constexpr unsigned kUnits = 16;
+
+inline __m128i Load(const char16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+inline __m128i Splat(std::uint16_t value) { return _mm_set1_epi16(static_cast<short>(value)); }
+
+// Lanes whose unit has none of `bits` set: all ones; others zero.
+inline __m128i Without(__m128i units, std::uint16_t bits) {
+    return _mm_cmpeq_epi16(_mm_and_si128(units, Splat(bits)), _mm_setzero_si128());
+}
+
+// Lanes whose unit has exactly `bits` under `mask`: all ones; others zero.
+inline __m128i Matching(__m128i units, std::uint16_t mask, std::uint16_t bits) {
+    return _mm_cmpeq_epi16(_mm_and_si128(units, Splat(mask)), Splat(bits));
+}
+
+// The sum of the sixteen-bit lanes of `lanes` (each at most 0xFF).
+inline unsigned SumLanes(__m128i lanes) {
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    return static_cast<unsigned>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+}
+
+// Sets `bytes` to the UTF-8 size of units `skip` to kUnits - 1 of the block
+// at `at`, read as the code points of NextUtf16CodePoint, and returns true.
+// `next` is the unit after the block (0 when the text ends there). A pair
+// whose high surrogate is the block's last unit is counted here in full (4
+// bytes over the two blocks: 3 + 3 - 2), its low surrogate in the next block
+// as a unit of its own; so is a pair whose high surrogate is unit skip - 1.
+// Every unit takes one byte per form limit it reaches (1 to 3); a high
+// surrogate followed by a low one makes a pair, which takes 4 bytes instead
+// of 3 + 3.
+inline bool BytesOfBlock(const char16_t* at, char16_t next, unsigned skip, unsigned& bytes) {
+    const __m128i low = Load(at);
+    const __m128i high = Load(at + 8);
+    // The common block: one byte per unit.
+    if (_mm_movemask_epi8(Without(_mm_or_si128(low, high), kAboveOneByte)) == 0xFFFF) {
+        bytes = kUnits - skip;
+        return true;
+    }
+    // The unit after each unit.
+    const __m128i next_low = _mm_or_si128(_mm_srli_si128(low, 2), _mm_slli_si128(high, 14));
+    const __m128i next_high = _mm_insert_epi16(_mm_srli_si128(high, 2), next, 7);
+    // Per lane, 0 to -4: minus the forms below the unit's size, and minus 2
+    // for a high surrogate whose next unit is a low one.
+    const auto below = [](__m128i units, __m128i next_units) {
+        const __m128i pair =
+            _mm_and_si128(Matching(units, kPairMask, kHighSurrogate), Matching(next_units, kPairMask, kLowSurrogate));
+        return _mm_add_epi16(_mm_add_epi16(Without(units, kAboveOneByte), Without(units, kAboveTwoBytes)),
+                             _mm_add_epi16(pair, pair));
+    };
+    // Lanes from `skip` on.
+    const __m128i first = _mm_set1_epi16(static_cast<short>(skip) - 1);
+    const __m128i keep_low = _mm_cmpgt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), first);
+    const __m128i keep_high = _mm_cmpgt_epi16(_mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15), first);
+    const __m128i sum = _mm_add_epi16(_mm_and_si128(below(low, next_low), keep_low),
+                                      _mm_and_si128(below(high, next_high), keep_high));
+    // Each lane of the sum is at most 8 below zero.
+    bytes = 3 * (kUnits - skip) - SumLanes(_mm_sub_epi16(_mm_setzero_si128(), sum));
+    return true;
+}
+
+// Writes the kUnits units at `at` as kUnits bytes at `out` and returns true
+// when all of them are below the one-byte limit; otherwise writes nothing and
+// returns false.
+inline bool PutOneByteBlock(const char16_t* at, char* out) {
+    const __m128i low = Load(at);
+    const __m128i high = Load(at + 8);
+    if (_mm_movemask_epi8(Without(_mm_or_si128(low, high), kAboveOneByte)) != 0xFFFF) return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
+    return true;
+}
+
+#else
+
+inline constexpr unsigned kUnits = 4;
+
+// kAboveOneByte in each of the four units of a word, in any byte order.
+inline constexpr std::uint64_t kAboveOneByteWord = kAboveOneByte * 0x0001000100010001ull;
+
+inline bool OneByteWord(const char16_t* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return (word & kAboveOneByteWord) == 0;
+}
+
+// Sets `bytes` to kUnits - skip and returns true when the kUnits units at
+// `at` are below the one-byte limit; otherwise returns false (the caller
+// reads code points). `next` is not needed here.
+inline bool BytesOfBlock(const char16_t* at, char16_t /*next*/, unsigned skip, unsigned& bytes) {
+    if (!OneByteWord(at)) return false;
+    bytes = kUnits - skip;
+    return true;
+}
+
+// Writes the kUnits units at `at` as kUnits bytes at `out` and returns true
+// when all of them are below the one-byte limit; otherwise writes nothing and
+// returns false.
+inline bool PutOneByteBlock(const char16_t* at, char* out) {
+    if (!OneByteWord(at)) return false;
+    for (unsigned i = 0; i != kUnits; ++i) out[i] = static_cast<char>(at[i]);
+    return true;
+}
+
+#endif
+
+}  // namespace oru::detail::utf16_blocks
