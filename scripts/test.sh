@@ -89,6 +89,10 @@ if step maintainer-configure cmake -S . -B "$maintainer" -G Ninja --no-warn-unus
 fi
 
 section "fuzz targets (30 s each)"
+# Any sanitizer report fails the step: the fuzz build does not recover from
+# UBSan reports, and neither sanitizer goes on after its first report.
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 if step fuzz-configure cmake --preset fuzz && step fuzz-build cmake --build --preset fuzz -j "$jobs"; then
   for target in build/fuzz/fuzz/*_fuzz; do
     [ -x "$target" ] || continue
@@ -97,8 +101,12 @@ if step fuzz-configure cmake --preset fuzz && step fuzz-build cmake --build --pr
     work=build/fuzz/corpus-$name
     rm -rf "$work" && mkdir -p "$work"
     [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
-    if step "fuzz-$name" "$target" -max_total_time=30 -timeout=10 -print_final_stats=1 "$work"; then
+    if step "fuzz-$name" "$target" -max_total_time=30 -timeout=10 -print_final_stats=1 \
+         -artifact_prefix="build/fuzz/$name-" "$work"; then
       echo "$name: $(grep -E '^stat::number_of_executed_units' "$log_dir/fuzz-$name.log" | awk '{print $2}') runs, no finding"
+    else
+      finding=$(grep -o 'Test unit written to .*' "$log_dir/fuzz-$name.log" | head -n 1 | sed 's/^Test unit written to //')
+      [ -n "$finding" ] && echo "reproduce: $target $finding"
     fi
   done
 fi
