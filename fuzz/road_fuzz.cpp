@@ -434,6 +434,42 @@ void RunInput(const std::uint8_t* bytes, std::size_t size) {
     Check(oruCanUnloadModule() == 0, "a module object alive after every release");
 }
 
+// One whole road with every object and every session operation, the module
+// linked into this program.
+void WholeRoad(heurap::host::Host& host) {
+    oru::objptr_t<IAntiPhishingServiceFactory> factory;
+    oru::objptr_t<IAntiPhishingService> service;
+    oru::objptr_t<IHttpSessionFactory> http_factory;
+    oru::objptr_t<IMailSessionFactory> mail_factory;
+    oru::objptr_t<IHttpSession> http;
+    oru::objptr_t<IMailSession> mail;
+    if (road::CreateFactory(&oruGetObjectFactory, &host.locator, &factory) < 0 ||
+        factory->CreateAntiPhishingService(&host.io, service.put()) < 0 ||
+        service->GetHttpSessionFactory(http_factory.put()) < 0 ||
+        service->GetMailSessionFactory(mail_factory.put()) < 0 ||
+        http_factory->CreateSession(AnalysisOptions(), "http://example.test/", HttpSessionParams(), http.put()) < 0 ||
+        mail_factory->CreateSession(AnalysisOptions(), mail.put()) < 0) {
+        return;
+    }
+    static const unsigned char page[] = "<form><input type=password></form>";
+    Verdict verdict;
+    HeuristicVerdictInfo info{false};
+    UrlInfo url;
+    bool white = true;
+    http->AppendHtml(oru::types::range_t<const unsigned char*>{page, page + sizeof page - 1});
+    http->GetVerdict(verdict);
+    http->GetHeuristicVerdictInfo(info);
+    mail->AddText(&host.io);
+    mail->AddImage(&host.io);
+    mail->AddAttachment("a.pdf", "application/pdf", &host.io);
+    mail->AddUrl("http://example.test/login", url);
+    mail->SetObjectOrigin("mail.example.test");
+    mail->SetMessageSubject("Your account");
+    mail->GetVerdict(verdict);
+    mail->GetHeuristicVerdictInfo(info);
+    service->GetDKIMIsWhiteDomain("example.test", &white);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -441,7 +477,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // what the process makes once (the runtime's lazy state, the unwinder's
     // tables at the first throw) is not taken for a leak.
     heurap::host::Host host;
-    road::RunRoad(&oruGetObjectFactory, &host.locator, &host.io);
+    WholeRoad(host);
     oru::IObjectFactory* factory = nullptr;
     {
         fuzzheap::Window window(1);

@@ -1,12 +1,14 @@
 // The first steps of a host for the unit tests of the service and the tests
 // that hold a factory of their own: the service factory through
 // oruGetObjectFactory (linked from the core or found in the loaded shared
-// library) and the factory object, and the prefix the host sees. Whole roads
-// run on the host library's road driver (tests/road/sample_road.h).
+// library) and the factory object, the prefix the host sees and the golden
+// road's lines behind it. Whole roads run on the host library's road driver
+// (tests/road/sample_road.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service_factory.h"
 #include "heurap_host/golden_lines.h"
@@ -36,6 +38,17 @@ inline int CreateFactory(oru::GetObjectFactoryFn entry, oru::IServiceLocator* lo
     int code = entry(locator, AntiPhishingFactoryClassId, object_factory.put());
     if (code < 0) return code;
     return object_factory->CreateInstance(locator, IAntiPhishingServiceFactory::IID, factory->put_void());
+}
+
+// The lines a completed road writes after the prefix, in order: the host
+// library's golden set.
+inline std::vector<std::string> RoadLines() {
+    const heurap::host::GoldenLines& golden = heurap::host::ModuleGoldenLines();
+    std::vector<std::string> lines;
+    for (const heurap::host::ExpectedLine& line : golden.RoadLines()) {
+        lines.push_back(line.text.substr(golden.prefix.size()));
+    }
+    return lines;
 }
 
 }  // namespace road
