@@ -70,7 +70,15 @@ inline char* PutUtf8Form(char32_t value, char* out) {
     std::uint32_t word = kUtf8ByteForms[kBytes - 1].lead | (value >> (6 * (kBytes - 1)));
     for (unsigned i = 1; i != kBytes; ++i)
         word |= (0x80u | ((value >> (6 * (kBytes - 1 - i))) & 0x3F)) << (8 * i);
-    std::memcpy(out, &word, kBytes);
+    if constexpr (kBytes == 3) {
+        // A 16-bit and an 8-bit store from the register (a 3-byte copy of
+        // the word would go through the stack).
+        const auto low = static_cast<std::uint16_t>(word);
+        std::memcpy(out, &low, sizeof low);
+        out[2] = static_cast<char>(word >> 16);
+    } else {
+        std::memcpy(out, &word, kBytes);
+    }
     return out + kBytes;
 #else
     return PutUtf8CodePoint(value, kBytes, out);
