@@ -67,9 +67,15 @@ __attribute__((noinline)) void WriteOpenedMessage(TraceBufferHolder& holder, Wri
 //                            [&](oru::detail::TraceStream2& line) { line << tag << "AppendHtml"; });
 template <class Write>
 inline void TraceLine(ITracer* tracer, unsigned level, Write write) {
-    TraceBufferHolder holder;
-    if (__builtin_expect(!OpenTraceMessage(holder, tracer, level), 1)) return;
-    WriteOpenedMessage(holder, write);
+    // The writer lies in memory beside the holder, whose address the host
+    // call receives: after that call the compiler reads it back from there
+    // instead of keeping it across the call in a register it must save.
+    struct Line {
+        TraceBufferHolder holder;
+        Write write;
+    } line{TraceBufferHolder(), write};
+    if (__builtin_expect(!OpenTraceMessage(line.holder, tracer, level), 1)) return;
+    WriteOpenedMessage(line.holder, line.write);
 }
 
 // A trace statement as an object, for a writer that needs the stream by
