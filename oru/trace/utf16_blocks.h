@@ -78,12 +78,12 @@ inline unsigned SumBytes(__m128i lanes) {
 inline bool BytesOfBlock(const char16_t* at, char16_t next, unsigned skip, unsigned& bytes) {
     const __m128i low = Load(at);
     const __m128i high = Load(at + 8);
+    const __m128i one_byte = Packed(Without(low, kAboveOneByte), Without(high, kAboveOneByte));
     // The common block: one byte per unit.
-    if (_mm_movemask_epi8(Without(_mm_or_si128(low, high), kAboveOneByte)) == 0xFFFF) {
+    if (_mm_movemask_epi8(one_byte) == 0xFFFF) {
         bytes = kUnits - skip;
         return true;
     }
-    const __m128i one_byte = Packed(Without(low, kAboveOneByte), Without(high, kAboveOneByte));
     const __m128i two_bytes = Packed(Without(low, kAboveTwoBytes), Without(high, kAboveTwoBytes));
     const __m128i highs =
         Packed(Matching(low, kPairMask, kHighSurrogate), Matching(high, kPairMask, kHighSurrogate));

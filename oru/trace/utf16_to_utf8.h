@@ -14,7 +14,9 @@
 // takes whole blocks of units that need no code-point reading at once (see
 // utf16_blocks.h) and reads code points only where a block does not qualify.
 // The two give the same bytes and sizes; the plain one is the reference the
-// fast one is tested against.
+// fast one is tested against. The fast writer stores each byte form at once,
+// and tests no room when the caller knows the text fits (three bytes a unit,
+// or the measured size).
 #pragma once
 
 #include <cstddef>
