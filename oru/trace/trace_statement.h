@@ -45,11 +45,17 @@ inline bool OpenTraceMessage(TraceBufferHolder& holder, ITracer* tracer, unsigne
            holder.buffer;
 }
 
-// Writes the message that OpenTraceMessage opened on `holder`: `write(stream)`
-// inserts the line, then the message is submitted. Kept out of line, so that
-// its caller keeps no stream state of its own (see TraceLine).
+// Writes the message that OpenTraceMessage opened, whose buffer and tracer
+// it left in its holder: `write(stream)` inserts the line into a stream over
+// a holder of its own with those two, then the message is submitted. Kept
+// out of line and given the two values rather than the caller's holder, so
+// that its caller keeps no stream state and not even the holder's address
+// across the host call (see TraceLine).
 template <class Write>
-__attribute__((noinline)) void WriteOpenedMessage(TraceBufferHolder& holder, Write write) {
+__attribute__((noinline)) void WriteOpenedMessage(char* buffer, ITracer* tracer, Write write) {
+    TraceBufferHolder holder;
+    holder.buffer = buffer;
+    holder.tracer = tracer;
     TraceStream2 stream(holder);
     write(stream);
     stream.Complete();
@@ -67,15 +73,9 @@ __attribute__((noinline)) void WriteOpenedMessage(TraceBufferHolder& holder, Wri
 //                            [&](oru::detail::TraceStream2& line) { line << tag << "AppendHtml"; });
 template <class Write>
 inline void TraceLine(ITracer* tracer, unsigned level, Write write) {
-    // The writer lies in memory beside the holder, whose address the host
-    // call receives: after that call the compiler reads it back from there
-    // instead of keeping it across the call in a register it must save.
-    struct Line {
-        TraceBufferHolder holder;
-        Write write;
-    } line{TraceBufferHolder(), write};
-    if (__builtin_expect(!OpenTraceMessage(line.holder, tracer, level), 1)) return;
-    WriteOpenedMessage(line.holder, line.write);
+    TraceBufferHolder holder;
+    if (__builtin_expect(!OpenTraceMessage(holder, tracer, level), 1)) return;
+    WriteOpenedMessage(holder.buffer, holder.tracer, write);
 }
 
 // A trace statement as an object, for a writer that needs the stream by
