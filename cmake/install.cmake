@@ -1,25 +1,75 @@
-# cmake --install: the module, the public interface headers and a package
-# config, so that a host integrator writes find_package(HeurapFake).
-include(GNUInstallDirs)
+# cmake --install: the kit a host integrator or a module developer needs.
+#
+#   bin/heurap-host                          the command-line host
+#   lib/heurap/libheurap_fake.so             the module, where a plug-in goes
+#   lib/libheurap_host.a                     the host library
+#   include/oru/..., include/content_filtering/.../interfaces/...,
+#   include/heurap_fake/version.h            the public interface headers
+#   include/heurap_host/...                  the host library's headers
+#   lib/cmake/HeurapFake/                    find_package(HeurapFake 1 COMPONENTS host)
+#   lib/pkgconfig/heurap-fake.pc             the same for pkg-config
+#   share/heurap_fake/samples/               the command-line host's inputs
+#   share/man/man1/heurap-host.1, share/doc/heurap_fake/integrators_guide.md
+#
+# Every directory is GNUInstallDirs', and every file finds the others relative
+# to itself, so an installed prefix may be moved.
 include(CMakePackageConfigHelpers)
 
+set(HEURAP_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/heurap)
+set(HEURAP_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/HeurapFake)
+
+# One name per exported target: HeurapFake::interfaces, HeurapFake::module,
+# HeurapFake::host and HeurapFake::heurap-host.
+set_target_properties(heurap_interfaces PROPERTIES EXPORT_NAME interfaces)
+set_target_properties(heurap_fake PROPERTIES EXPORT_NAME module)
+set_target_properties(heurap_host PROPERTIES EXPORT_NAME host)
+
 install(TARGETS heurap_fake EXPORT HeurapFakeTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(TARGETS heurap_interfaces EXPORT HeurapFakeTargets)
+  LIBRARY DESTINATION ${HEURAP_MODULE_INSTALL_DIR})
+install(TARGETS heurap_interfaces heurap_host EXPORT HeurapFakeTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 # The public interface headers, each at its path from the repository root:
 # the very set the host library compiles against (heurap_interfaces).
 foreach(header IN LISTS HEURAP_PUBLIC_HEADERS)
   get_filename_component(folder ${header} DIRECTORY)
-  install(FILES ${header} DESTINATION include/${folder})
+  install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder})
 endforeach()
+get_filename_component(folder ${HEURAP_VERSION_HEADER} DIRECTORY)
+install(FILES ${HEURAP_INTERFACES_ROOT}/${HEURAP_VERSION_HEADER}
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder})
+install(DIRECTORY host/include/heurap_host DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
+if(TARGET heurap_host_cli)
+  set_target_properties(heurap_host_cli PROPERTIES EXPORT_NAME heurap-host)
+  install(TARGETS heurap_host_cli EXPORT HeurapFakeTargets
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(DIRECTORY samples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/heurap_fake/samples)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/tools/heurap_host/heurap-host.1)
+    install(FILES tools/heurap_host/heurap-host.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endif()
+install(FILES docs/integrators_guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The CMake package.
 install(EXPORT HeurapFakeTargets NAMESPACE HeurapFake::
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/HeurapFake)
+  DESTINATION ${HEURAP_CMAKE_INSTALL_DIR})
+set(HEURAP_MODULE_INSTALL_FILE ${HEURAP_MODULE_INSTALL_DIR}/libheurap_fake${CMAKE_SHARED_MODULE_SUFFIX})
 configure_package_config_file(cmake/HeurapFakeConfig.cmake.in
-  ${CMAKE_CURRENT_BINARY_DIR}/HeurapFakeConfig.cmake
-  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/HeurapFake)
-write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/HeurapFakeConfigVersion.cmake
+  ${PROJECT_BINARY_DIR}/HeurapFakeConfig.cmake
+  INSTALL_DESTINATION ${HEURAP_CMAKE_INSTALL_DIR}
+  PATH_VARS HEURAP_MODULE_INSTALL_FILE)
+# The version file also refuses a consumer of the other bitness.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/HeurapFakeConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/HeurapFakeConfig.cmake
-              ${CMAKE_CURRENT_BINARY_DIR}/HeurapFakeConfigVersion.cmake
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/HeurapFake)
+install(FILES ${PROJECT_BINARY_DIR}/HeurapFakeConfig.cmake
+              ${PROJECT_BINARY_DIR}/HeurapFakeConfigVersion.cmake
+  DESTINATION ${HEURAP_CMAKE_INSTALL_DIR})
+
+# The pkg-config file: every path relative to the file's own directory.
+file(RELATIVE_PATH HEURAP_PC_PREFIX_FROM_PCDIR
+     ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" HEURAP_PC_PREFIX_FROM_PCDIR "${HEURAP_PC_PREFIX_FROM_PCDIR}")
+file(RELATIVE_PATH HEURAP_PC_INCLUDEDIR ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_INCLUDEDIR})
+file(RELATIVE_PATH HEURAP_PC_LIBDIR ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_LIBDIR})
+configure_file(cmake/heurap-fake.pc.in ${PROJECT_BINARY_DIR}/heurap-fake.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/heurap-fake.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

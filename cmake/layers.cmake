@@ -56,11 +56,19 @@ endfunction()
 
 # The public interface headers, one target for every host. The layers that
 # own them add them with heurap_add_layer's PUBLIC_HEADERS.
+# They need C++17 (inline variables), which is their users' requirement too.
 heurap_include_root(HEURAP_INTERFACES_ROOT interfaces)
 add_library(heurap_interfaces INTERFACE)
 target_include_directories(heurap_interfaces INTERFACE
   $<BUILD_INTERFACE:${HEURAP_INTERFACES_ROOT}>
-  $<INSTALL_INTERFACE:include>)
+  $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+target_compile_features(heurap_interfaces INTERFACE cxx_std_17)
+
+# The package version, one more public header: heurap_fake/version.h, generated
+# into the interfaces root (HEURAP_FAKE_VERSION_MAJOR, _MINOR, _PATCH, _STRING).
+set(HEURAP_VERSION_HEADER heurap_fake/version.h)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/version.h.in
+               ${HEURAP_INTERFACES_ROOT}/${HEURAP_VERSION_HEADER} @ONLY)
 
 # heurap_add_layer(FOLDER SOURCES... HEADERS... PUBLIC_HEADERS... LINK...):
 # the library heurap_<FOLDER> from the folder's sources (paths relative to the

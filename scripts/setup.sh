@@ -1,11 +1,35 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only those that are missing.
+# Installs the Debian packages a purpose needs, only those that are missing.
 # Runs as root (or through sudo when it is available).
+#
+#   bash scripts/setup.sh [run]   build the module and the command-line host
+#   bash scripts/setup.sh test    also everything scripts/test.sh uses
 set -euo pipefail
 
-packages=(cmake ninja-build g++ g++-multilib clang lld ccache libboost-dev
-          libgtest-dev libgmock-dev googletest libbenchmark-dev libutfcpp-dev libicu-dev
-          binutils locales nlohmann-json3-dev)
+purpose=${1:-run}
+# The module needs a compiler, CMake and Boost's headers; the command-line
+# host also nlohmann's JSON library.
+packages=(cmake ninja-build g++ libboost-dev nlohmann-json3-dev)
+case "$purpose" in
+  run) ;;
+  test)
+    # GoogleTest: Debian's package config also imports gmock's library, so
+    # libgmock-dev is needed although no test uses gmock; the sources
+    # (googletest) for the i386 build, which compiles them with -m32.
+    packages+=(libgtest-dev libgmock-dev googletest
+               g++-multilib                # i386
+               binutils                    # nm, for the exported-symbols test
+               clang                       # the fuzz targets (libFuzzer)
+               libbenchmark-dev libutfcpp-dev libicu-dev  # the benchmarks
+               pkg-config man-db           # checks of the installed package
+               ccache)
+    ;;
+  *)
+    echo "usage: setup.sh [run|test]" >&2
+    exit 2
+    ;;
+esac
+
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then

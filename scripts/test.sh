@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Sets up the machine and passes every test: the whole suite in four
-# configurations (native Debug, ASan+UBSan, TSan, i386), the installed package
-# with the example host built against it, the release build of the benchmarks
-# and a bounded run of every fuzz target. Exits non-zero on any failure.
+# Sets up the machine and passes every test: the whole suite in five
+# configurations (native Debug, ASan+UBSan, TSan, i386, and RelWithDebInfo
+# with the benchmarks built at -O2), a maintainer's plain build without the
+# test libraries, installed and moved and checked from its new place, and a
+# bounded run of every fuzz target. Exits non-zero on any failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh || exit 1
+bash scripts/setup.sh test || exit 1
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}  # JOBS=N limits the parallel jobs
 failures=()
 log_dir=build/logs
 mkdir -p "$log_dir"
@@ -24,8 +25,16 @@ step() {  # step NAME COMMAND...: runs COMMAND, logging it; records a failure
   fi
 }
 
-for preset in debug asan tsan i386; do
-  echo "=== $preset"
+section_start=$SECONDS
+section() {  # section TITLE: prints the time the previous section took, then TITLE
+  if [ -n "${section_title:-}" ]; then echo "    ($section_title: $((SECONDS - section_start)) s)"; fi
+  section_title=$1
+  section_start=$SECONDS
+  [ -n "$1" ] && echo "=== $1"
+}
+
+for preset in debug asan tsan i386 optimized; do
+  section "$preset"
   step "$preset-configure" cmake --preset "$preset" || continue
   step "$preset-build" cmake --build --preset "$preset" -j "$jobs" || continue
   log="$log_dir/$preset-test.log"
@@ -36,23 +45,54 @@ for preset in debug asan tsan i386; do
   if [ "$rc" -ne 0 ]; then failures+=("$preset-test"); fi
 done
 
-echo "=== install and example host"
+# A maintainer's build: no preset, no test or benchmark library, warnings
+# not errors; then the package it installs, moved away from where it was
+# installed, used as a host integrator and a module developer would.
+section "maintainer build and the installed package"
+maintainer=build/maintainer
 stage=$PWD/build/stage
-rm -rf "$stage" build/example
-if step install cmake --install build/debug --prefix "$stage" &&
-   step example-configure cmake -S examples/minimal_host -B build/example -G Ninja \
-        -DCMAKE_PREFIX_PATH="$stage" &&
-   step example-build cmake --build build/example; then
-  if step example-run build/example/minimal_host; then echo "example host: ok"; fi
+prefix=$stage/moved
+rm -rf "$stage" build/example build/package
+installed_host() {  # the installed tool with no argument but --check, and its version
+  "$prefix/bin/heurap-host" --check || return 1
+  local version
+  version=$(sed -n 's/^#define HEURAP_FAKE_VERSION_STRING "\(.*\)"$/\1/p' "$prefix/include/heurap_fake/version.h")
+  [ "$("$prefix/bin/heurap-host" --version)" = "heurap-host $version" ]
+}
+against_package() {  # against_package NAME SOURCE_DIR PROGRAM: built with find_package and run
+  cmake -S "$2" -B "build/$1" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON &&
+    cmake --build "build/$1" && "build/$1/$3"
+}
+pkg_config_host() {  # the example host compiled and linked from pkg-config's command line alone
+  export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+  local module
+  module=$(pkg-config --variable=heurap_module heurap-fake) &&
+    g++ examples/minimal_host/main.cpp -DHEURAP_MODULE_FILE="\"$module\"" \
+        $(pkg-config --cflags --libs heurap-fake) -o build/pkg_config_host &&
+    build/pkg_config_host
+}
+man_page() {  # renders without a warning
+  local page=$prefix/share/man/man1/heurap-host.1
+  MANWIDTH=80 MANPAGER=cat man --warnings -l "$page" >"$log_dir/man-page.txt" 2>"$log_dir/man-page.err" &&
+    [ -s "$log_dir/man-page.txt" ] && [ ! -s "$log_dir/man-page.err" ]
+}
+if step maintainer-configure cmake -S . -B "$maintainer" -G Ninja --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release \
+        -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON &&
+   step maintainer-build cmake --build "$maintainer" -j "$jobs" &&
+   step install cmake --install "$maintainer" --prefix "$stage/installed" &&
+   mv "$stage/installed" "$prefix"; then
+  step installed-host installed_host && echo "installed heurap-host --check: ok"
+  step example-host against_package example examples/minimal_host minimal_host && echo "example host: ok"
+  step cxx14-consumer against_package package tests/package cxx14_consumer && echo "C++14 consumer: ok"
+  step pkg-config-host pkg_config_host && echo "pkg-config host: ok"
+  step man-page man_page && echo "man page: ok"
 fi
 
-echo "=== release build (command-line host and benchmarks)"
-if step release-configure cmake --preset release &&
-   step release-build cmake --build --preset release -j "$jobs"; then
-  echo "release build: ok"
-fi
-
-echo "=== fuzz targets (30 s each)"
+section "fuzz targets (30 s each)"
+# Any sanitizer report fails the step: the fuzz build does not recover from
+# UBSan reports, and neither sanitizer goes on after its first report.
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 if step fuzz-configure cmake --preset fuzz && step fuzz-build cmake --build --preset fuzz -j "$jobs"; then
   for target in build/fuzz/fuzz/*_fuzz; do
     [ -x "$target" ] || continue
@@ -61,13 +101,18 @@ if step fuzz-configure cmake --preset fuzz && step fuzz-build cmake --build --pr
     work=build/fuzz/corpus-$name
     rm -rf "$work" && mkdir -p "$work"
     [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
-    if step "fuzz-$name" "$target" -max_total_time=30 -timeout=10 -print_final_stats=1 "$work"; then
+    if step "fuzz-$name" "$target" -max_total_time=30 -timeout=10 -print_final_stats=1 \
+         -artifact_prefix="build/fuzz/$name-" "$work"; then
       echo "$name: $(grep -E '^stat::number_of_executed_units' "$log_dir/fuzz-$name.log" | awk '{print $2}') runs, no finding"
+    else
+      finding=$(grep -o 'Test unit written to .*' "$log_dir/fuzz-$name.log" | head -n 1 | sed 's/^Test unit written to //')
+      [ -n "$finding" ] && echo "reproduce: $target $finding"
     fi
   done
 fi
 
-echo "==="
+section ""
+echo "=== total: $SECONDS s"
 if ((${#failures[@]})); then
   echo "FAILED: ${failures[*]}"
   exit 1

@@ -1,5 +1,5 @@
 // A minimal host for the anti-phishing module, written against the installed
-// interface headers only: it serves an allocator and a tracer through a
+// interface headers (and the host library's result text): it serves an allocator and a tracer through a
 // service locator, loads the module, creates the service factory and the
 // service, analyses one page in an HTTP session and asks for its verdicts,
 // answers the module's level query, releases everything and
@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service_factory.h"
+#include "heurap_host/result_text.h"
 #include "oru/interfaces/iallocator.h"
 #include "oru/interfaces/iio.h"
 #include "oru/interfaces/iservice_locator.h"
@@ -21,7 +22,6 @@
 #include "oru/interfaces/itracer.h"
 #include "oru/interfaces/module_exports.h"
 #include "oru/result_codes.h"
-#include "oru/result_messages.h"
 #include "oru/types/range.h"
 
 namespace {
@@ -50,16 +50,18 @@ struct Allocator final : oru::IAllocator, Counted {
     void Free(void* block) override { std::free(block); }
 };
 
-// Prints every line the module traces at or below kHighestLevel, and tells the
-// module that level through ITraceLevelQuery. Buffers come from malloc; an
+// Prints every line the module traces at or below kHighestLevel, and offers
+// that level through ITraceLevelQuery. Buffers come from malloc; an
 // enlargement reallocates, which keeps the content.
 constexpr unsigned kHighestLevel = oru::ITracer::Debug;
 
 struct Tracer;
 
-// The tracer's second interface: the module asks the tracer for it and reads
-// the highest level the host wants from it. A separate sub-object, so that
-// each interface has its own table; it shares the tracer's count.
+// The tracer's second interface, for a module that asks the host's tracer
+// for the highest level it wants (this module asks its own tagging tracer,
+// which does not pass the question on; see the integrator's guide). A
+// separate sub-object, so that each interface has its own table; it shares
+// the tracer's count.
 struct LevelQuery final : ITraceLevelQuery {
     explicit LevelQuery(Tracer& t) : tracer(t) {}
     int AddRef() override;
@@ -164,9 +166,9 @@ struct Io final : oru::IIO {
     }
 };
 
-// Prints a call's result; true on success.
+// Prints a call's result as "0x80000041 (Out of memory)"; true on success.
 bool Report(const char* call, int code) {
-    std::printf("%s -> 0x%08x (%s)\n", call, static_cast<unsigned>(code), oru::ResultMessageAscii(code));
+    std::printf("%s -> %s\n", call, heurap::host::ResultText(code).c_str());
     return !oru::result::IsFailure(code);
 }
 

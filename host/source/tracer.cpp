@@ -92,6 +92,8 @@ struct Tracer::State {
     int enlargement_result = oru::result::OutOfMemory;
     bool fail_prepare = false;
     int prepare_result = 0;
+    HostVector<Tracer::Enlargement> plan;  // planned answers, the next one first
+    std::size_t planned = 0;              // answers of `plan` already used
     bool recording = true;
     std::function<void(const TraceMessage&)> observer;
     std::size_t level_queries = 0;
@@ -192,27 +194,70 @@ struct Tracer::State {
             message->sizes.push_back(size);
         } catch (...) {
         }
-        if (refuse_enlargements) {
-            Call(TraceCall::Kind::Enlarge, level, size, enlargement_result, false);
-            return enlargement_result;
+        Tracer::Enlargement answer;
+        if (planned < plan.size()) {
+            answer = plan[planned++];
+        } else if (refuse_enlargements) {
+            answer.kind = Tracer::Enlargement::Kind::RefuseKeep;
+            answer.result = enlargement_result;
         }
-        Block moved;
-        try {
-            message->stale.reserve(message->stale.size() + 1);
-            if (!MakeBlock(size, &moved)) throw std::bad_alloc();
-        } catch (...) {
+        switch (answer.kind) {
+        case Tracer::Enlargement::Kind::Move:
+            break;
+        case Tracer::Enlargement::Kind::RefuseKeep:
+            Call(TraceCall::Kind::Enlarge, level, size, answer.result, false);
+            return answer.result;
+        case Tracer::Enlargement::Kind::RefuseNull:
+            CheckStale(*message);
+            Discard(*message);
+            open.erase(open.begin() + (message - open.data()));
+            *buffer = nullptr;
+            Call(TraceCall::Kind::Enlarge, level, size, answer.result, false);
+            return answer.result;
+        case Tracer::Enlargement::Kind::RefuseSmaller: {
+            const unsigned current = message->block.size;
+            const unsigned smaller = current == 0 ? 0 : (answer.size < current ? answer.size : current - 1);
+            if (!MoveTo(*message, smaller, buffer)) {
+                Call(TraceCall::Kind::Enlarge, level, size, oru::result::OutOfMemory, false);
+                return oru::result::OutOfMemory;
+            }
+            Call(TraceCall::Kind::Enlarge, level, size, answer.result, false);
+            return answer.result;
+        }
+        }
+        if (!MoveTo(*message, size, buffer)) {
             Call(TraceCall::Kind::Enlarge, level, size, oru::result::OutOfMemory, false);
             return oru::result::OutOfMemory;
         }
-        Block& old = message->block;
+        Call(TraceCall::Kind::Enlarge, level, size, oru::result::Ok, false);
+        return oru::result::Ok;
+    }
+
+    // Moves the content of `message` to a new block of `size` bytes (cut to
+    // it), poisons the old block and keeps it as stale. False when no block.
+    bool MoveTo(OpenMessage& message, unsigned size, char** buffer) {
+        Block moved;
+        try {
+            message.stale.reserve(message.stale.size() + 1);
+            if (!MakeBlock(size, &moved)) throw std::bad_alloc();
+        } catch (...) {
+            return false;
+        }
+        Block& old = message.block;
         std::memcpy(moved.Body(), old.Body(), old.size < size ? old.size : size);
         if (!GuardsIntact(old)) Fault("guard bytes of a buffer overwritten before its enlargement");
         std::memset(old.Body(), kPoisonByte, old.size);
-        message->stale.push_back(old);
-        message->block = moved;
+        message.stale.push_back(old);
+        message.block = moved;
         *buffer = moved.Body();
-        Call(TraceCall::Kind::Enlarge, level, size, oru::result::Ok, false);
-        return oru::result::Ok;
+        return true;
+    }
+
+    void CheckStale(const OpenMessage& message) {
+        if (!GuardsIntact(message.block)) Fault("guard bytes of a buffer overwritten");
+        for (const Block& block : message.stale) {
+            if (!StillPoisoned(block)) Fault("write through a stale buffer after its enlargement");
+        }
     }
 
     int Finish(char* buffer, unsigned length) {
@@ -227,10 +272,7 @@ struct Tracer::State {
             Call(TraceCall::Kind::Trace, 0, length, oru::result::InvalidArgument, false);
             return oru::result::InvalidArgument;
         }
-        if (!GuardsIntact(message->block)) Fault("guard bytes of a buffer overwritten");
-        for (const Block& block : message->stale) {
-            if (!StillPoisoned(block)) Fault("write through a stale buffer after its enlargement");
-        }
+        CheckStale(*message);
         if (length > message->block.size) {
             Fault("TraceMsg length " + std::to_string(length) + " beyond the buffer size " +
                   std::to_string(message->block.size));
@@ -353,6 +395,12 @@ void Tracer::RefuseEnlargements(int result) {
 void Tracer::AllowEnlargements() {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->refuse_enlargements = false;
+}
+
+void Tracer::PlanEnlargements(std::vector<Enlargement> plan) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->plan.assign(plan.begin(), plan.end());
+    m_state->planned = 0;
 }
 
 void Tracer::FailPrepareMsg(int result) {

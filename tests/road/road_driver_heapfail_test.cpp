@@ -14,6 +14,14 @@ namespace {
 
 using heurap::host::RoadEnd;
 
+// Keeps the compiler from pairing away a malloc with its free.
+void* volatile g_sink;
+
+void* Keep(void* block) {
+    g_sink = block;
+    return g_sink;
+}
+
 TEST(RoadDriverHeapfail, EveryProcessHeapPointLeavesNoBlockBehind) {
     heapfail::ProcessHeapWindow window;
     heurap::host::RoadSettings settings = road::SampleSettings();
@@ -39,10 +47,10 @@ TEST(RoadDriverHeapfail, ABlockKeptInsideAModuleCallIsCounted) {
     heapfail::ProcessHeapWindow window;
     window.Start(0);
     window.Enter();
-    void* kept = std::malloc(16);
-    void* moved = std::malloc(8);
+    void* kept = Keep(std::malloc(16));
+    void* moved = Keep(std::malloc(8));
     window.Leave();
-    moved = std::realloc(moved, 4096);
+    moved = Keep(std::realloc(moved, 4096));
     EXPECT_EQ(window.LiveBlocks(), 2u);
     std::free(moved);
     EXPECT_EQ(window.LiveBlocks(), 1u);

@@ -7,11 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "heurap_fake/version.h"
 #include "install_paths.h"
-
-#ifndef HEURAP_VERSION
-#define HEURAP_VERSION "0.0.0"
-#endif
 
 namespace heurap {
 namespace tool {
@@ -145,7 +142,7 @@ const char* FormatName(Format format) {
     return "text";
 }
 
-std::string VersionText() { return "heurap-host " HEURAP_VERSION; }
+std::string VersionText() { return "heurap-host " HEURAP_FAKE_VERSION_STRING; }
 
 std::string UsageText() {
     return "Usage: heurap-host [OPTIONS]\n"

@@ -10,7 +10,8 @@
 //   block of the new size every time, and the old block is filled with 0xdd
 //   (poisoned) and kept until the message ends, so a read through a stale
 //   pointer shows poison and a write through it is reported.
-// - Fault injection: RefuseEnlargements, FailPrepareMsg.
+// - Fault injection: RefuseEnlargements, FailPrepareMsg, and PlanEnlargements
+//   for a different answer to each enlargement request.
 // - Recording: Messages() and Calls(); or, for a person, PrintTo / SetObserver.
 // - Protocol faults (a length beyond the buffer, overwritten guards, a stale or
 //   foreign buffer, an enlargement at a level other than 1000, a call of one of
@@ -39,6 +40,23 @@ namespace host {
 
 class Tracer final : public oru::ITracer, public ITraceLevelQuery {
 public:
+    // One planned answer to an enlargement request (PlanEnlargements).
+    struct Enlargement {
+        enum class Kind {
+            Move,           // granted: the content moves to a new block of the size asked for
+            RefuseKeep,     // `result`; the buffer and its content stay as they were
+            RefuseNull,     // `result` and a null buffer: the message ends unsubmitted
+            RefuseSmaller,  // `result`; the content moves to a new block of `size` bytes
+        };
+        Kind kind = Kind::Move;
+        // The answer of the refusals (0 makes a host that reports success
+        // without granting; Move always answers 0).
+        int result = oru::result::OutOfMemory;
+        // RefuseSmaller: the size of the new block, cut to below the current
+        // size (content kept up to it).
+        unsigned size = 0;
+    };
+
     // Number of guard bytes before and after every buffer.
     static constexpr unsigned kGuardBytes = 16;
     // The largest buffer handed out; a larger request (new message or
@@ -91,6 +109,11 @@ public:
     // as they were.
     void RefuseEnlargements(int result = oru::result::OutOfMemory);
     void AllowEnlargements();
+    // The enlargement requests from now on are answered in turn from `plan`;
+    // once it is used up (or for an empty plan), RefuseEnlargements or
+    // AllowEnlargements decides again. A planned request is still recorded,
+    // its size among the message's sizes.
+    void PlanEnlargements(std::vector<Enlargement> plan);
     // New messages get `result` and a null buffer, whatever the level; a result
     // of 0 makes a host that reports success without a buffer.
     void FailPrepareMsg(int result);

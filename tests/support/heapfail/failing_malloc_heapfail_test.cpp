@@ -131,9 +131,15 @@ TEST(FailingMalloc, FailedReallocKeepsTheBlock) {
     ASSERT_NE(block, nullptr);
     std::memcpy(block, "abc", 4);
     heapfail::Arm(1);
-    void* grown = Keep(std::realloc(block, 4096));
+    // The result is tested as returned, not through Keep: only on the path
+    // where realloc gave null is `block` still the caller's, and the compiler
+    // must see that path to know the uses below are not after a free.
+    void* grown = std::realloc(block, 4096);
     heapfail::Disarm();
-    EXPECT_EQ(grown, nullptr);
+    if (grown != nullptr) {
+        std::free(grown);
+        FAIL() << "realloc succeeded inside the failing window";
+    }
     EXPECT_STREQ(block, "abc");
 
     // Freeing through realloc(block, 0) is not an allocation.

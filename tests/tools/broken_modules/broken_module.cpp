@@ -51,7 +51,9 @@ bool Contains(const char* bytes, unsigned length, const char* piece) {
 // A plain write through a null pointer: the sanitizers are told to let it
 // fault, so that the host sees the crash a module's user sees.
 __attribute__((no_sanitize("address", "thread", "undefined"))) void Crash() {
-    int* volatile nowhere = nullptr;
+    // Both volatile: the null is read at run time, and the write through it is
+    // one the optimiser may not drop.
+    volatile int* volatile nowhere = nullptr;
     *nowhere = 1;
 }
 
