@@ -3,7 +3,8 @@
 // units of every byte form (1 to 4 bytes, a surrogate pair included):
 //
 // - BM_Stream_MeasureWrite: the measuring pass, then the writing pass into
-//   exactly the measured room (the stream's path when the buffer is short);
+//   exactly the measured room (the stream's path when the buffer is short:
+//   EncodeMeasuredUtf8, which knows the text fits);
 // - BM_Stream_OnePass: the writing pass alone into a room of three bytes per
 //   unit (the stream's path when the buffer has that room);
 // - BM_Icu: u_strToUTF8 into a room of three bytes per unit;
@@ -57,7 +58,7 @@ void BM_Stream_MeasureWrite(benchmark::State& state) {
     const char16_t* data = Opaque(text);
     for (auto _ : state) {
         const auto bytes = static_cast<unsigned>(oru::detail::MeasureUtf8(data, units));
-        benchmark::DoNotOptimize(oru::detail::EncodeUtf8(data, units, out.data(), bytes));
+        benchmark::DoNotOptimize(oru::detail::EncodeMeasuredUtf8(data, units, out.data(), bytes));
         benchmark::ClobberMemory();
     }
 }

@@ -28,20 +28,42 @@ inline unsigned encoded_length(std::uint32_t value) {
     return n;
 }
 
-// Writes the 4-byte form of `value` at `o` with one 32-bit store of bytes
-// computed in a register: written byte by byte, GCC vectorises this form into
-// code that costs more than the scalar bytes.
-inline void write_form4(unsigned char* o, std::uint32_t value) {
-    const std::uint32_t b0 = lead_prefix[4] | (value >> 18);
-    const std::uint32_t b1 = 0x80u | ((value >> 12) & 0x3Fu);
-    const std::uint32_t b2 = 0x80u | ((value >> 6) & 0x3Fu);
-    const std::uint32_t b3 = 0x80u | (value & 0x3Fu);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    const std::uint32_t word = (b0 << 24) | (b1 << 16) | (b2 << 8) | b3;
+// Writes the first `n` bytes of `bytes`, first byte in the low bits, at `o`:
+// on a little-endian machine with one store of the word (two stores for three
+// bytes), so that a form costs one or two stores instead of one per byte.
+inline void store_bytes(unsigned char* o, std::uint32_t bytes, unsigned n) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (n == 3) {
+        // A 16-bit and an 8-bit store from the register (a 3-byte copy of
+        // the word would go through the stack).
+        const std::uint16_t low = static_cast<std::uint16_t>(bytes);
+        std::memcpy(o, &low, sizeof low);
+        o[2] = static_cast<unsigned char>(bytes >> 16);
+        return;
+    }
+    std::memcpy(o, &bytes, n);
 #else
-    const std::uint32_t word = b0 | (b1 << 8) | (b2 << 16) | (b3 << 24);
+    for (unsigned i = 0; i != n; ++i) o[i] = static_cast<unsigned char>(bytes >> (8 * i));
 #endif
-    std::memcpy(o, &word, sizeof word);
+}
+
+// Writes the 2-, 3- and 4-byte forms of `value` at `o`, each put together in
+// a register and stored at once. Written byte by byte, GCC vectorises the
+// 4-byte form into code that costs more than the scalar bytes.
+inline void write_form2(unsigned char* o, std::uint32_t value) {
+    store_bytes(o, (lead_prefix[2] | (value >> 6)) | ((0x80u | (value & 0x3Fu)) << 8), 2);
+}
+inline void write_form3(unsigned char* o, std::uint32_t value) {
+    store_bytes(o,
+                (lead_prefix[3] | (value >> 12)) | ((0x80u | ((value >> 6) & 0x3Fu)) << 8) |
+                    ((0x80u | (value & 0x3Fu)) << 16),
+                3);
+}
+inline void write_form4(unsigned char* o, std::uint32_t value) {
+    store_bytes(o,
+                (lead_prefix[4] | (value >> 18)) | ((0x80u | ((value >> 12) & 0x3Fu)) << 8) |
+                    ((0x80u | ((value >> 6) & 0x3Fu)) << 16) | ((0x80u | (value & 0x3Fu)) << 24),
+                4);
 }
 
 // Writes the `n`-byte form of `value` at `out`: the lead byte with the top
@@ -52,14 +74,11 @@ inline void write_form(unsigned char* out, std::uint32_t value, unsigned n) {
         return;
     }
     if (n == 2) {
-        out[0] = static_cast<unsigned char>(lead_prefix[2] | (value >> 6));
-        out[1] = static_cast<unsigned char>(0x80u | (value & 0x3Fu));
+        write_form2(out, value);
         return;
     }
     if (n == 3) {
-        out[0] = static_cast<unsigned char>(lead_prefix[3] | (value >> 12));
-        out[1] = static_cast<unsigned char>(0x80u | ((value >> 6) & 0x3Fu));
-        out[2] = static_cast<unsigned char>(0x80u | (value & 0x3Fu));
+        write_form3(out, value);
         return;
     }
     if (n == 4) {
@@ -155,12 +174,12 @@ inline bool put(unsigned char*& o, const unsigned char* end, std::size_t& counte
 }
 
 // The 5- and 6-byte forms and the negative elements: outside UTF-16's range
-// and rare in any text, so kept out of the loop. Writes the form of `value`
-// at `o` (Write; `room` bytes are left there) and returns its length; returns
-// 0 for an element to skip and -1 for a failure (an element that cannot be
-// encoded, or no room for it).
+// and rare in any text. Writes the form of `value` at `o` (Write; `room`
+// bytes are left there) and returns its length; returns 0 for an element to
+// skip and -1 for a failure (an element that cannot be encoded, or no room
+// for it).
 template <bool Write, bool CheckRoom>
-__attribute__((noinline)) int put_rare(unsigned char* o, std::size_t room, std::uint32_t value, bool skip_errors) {
+inline int put_rare(unsigned char* o, std::size_t room, std::uint32_t value, bool skip_errors) {
     if (value > largest_value[6]) return skip_errors ? 0 : -1;  // bit 31 set
     const unsigned n = encoded_length(value);
     if (Write) {
@@ -170,20 +189,25 @@ __attribute__((noinline)) int put_rare(unsigned char* o, std::size_t room, std::
     return static_cast<int>(n);
 }
 
-// The encoding loop, compiled for counting (Write false: `out` unused) and
-// for writing; all take their byte forms from the table above. The range
-// tests follow the forms in order, so that each form is reached with its
-// length known (the common ones without a search). CheckRoom false: the
-// caller made sure that the output holds 6 bytes for every element. Flags
-// false: `flags` is 0, and the loop tests none of them.
 template <bool Write, bool CheckRoom, bool Flags>
-std::size_t encode(const wchar_t* in, std::size_t in_size, unsigned char* out, std::size_t out_size, int flags) {
+std::size_t encode_rare(const wchar_t* in, const wchar_t* in_end, unsigned char* out, unsigned char* o,
+                        const unsigned char* out_end, std::size_t counted, int flags);
+
+// The encoding loop from `in` (to `in_end`), compiled for counting (Write
+// false: `out` and `o` unused; `counted` bytes so far) and for writing (`o`
+// the next byte of the output that starts at `out`); all take their byte
+// forms from the table above. The range tests follow the forms in order, so
+// that each form is reached with its length known (the common ones without a
+// search). CheckRoom false: the caller made sure that the output holds 6
+// bytes for every element. Flags false: `flags` is 0, and the loop tests none
+// of them. Rare false: the first element beyond the 4-byte form hands the
+// rest of the text to encode_rare, a jump out of the loop, so that the loop
+// itself calls nothing and keeps its state in registers it needs not save.
+template <bool Write, bool CheckRoom, bool Flags, bool Rare>
+inline std::size_t encode_from(const wchar_t* in, const wchar_t* in_end, unsigned char* out, unsigned char* o,
+                               const unsigned char* out_end, std::size_t counted, int flags) {
     const bool skip_errors = Flags && (flags & utf8_continue_past_errors) != 0;
     const bool drop_marks = Flags && (flags & utf8_drop_byte_order_marks) != 0;
-    const wchar_t* const in_end = in + in_size;
-    unsigned char* o = out;
-    const unsigned char* const out_end = out + out_size;
-    std::size_t counted = 0;
     for (; in != in_end; ++in) {
         const std::uint32_t value = static_cast<std::uint32_t>(*in);
         bool room;
@@ -211,37 +235,55 @@ std::size_t encode(const wchar_t* in, std::size_t in_size, unsigned char* out, s
             }
             continue;
         } else {
-            const int n = put_rare<Write, CheckRoom>(o, Write ? static_cast<std::size_t>(out_end - o) : 0, value,
-                                                     skip_errors);
-            if (n < 0) return 0;
-            if (Write) o += n;
-            else counted += static_cast<unsigned>(n);
-            continue;
+            if constexpr (!Rare) {
+                return encode_rare<Write, CheckRoom, Flags>(in, in_end, out, o, out_end, counted, flags);
+            } else {
+                const int n = put_rare<Write, CheckRoom>(o, Write ? static_cast<std::size_t>(out_end - o) : 0, value,
+                                                         skip_errors);
+                if (n < 0) return 0;
+                if (Write) o += n;
+                else counted += static_cast<unsigned>(n);
+                continue;
+            }
         }
         if (!room) return 0;
     }
     return Write ? static_cast<std::size_t>(o - out) : counted;
 }
 
-// encode with the flag tests compiled in only when there are flags.
-template <bool Write, bool CheckRoom>
-std::size_t encode_with(const wchar_t* in, std::size_t in_size, unsigned char* out, std::size_t out_size,
-                        int flags) {
-    if (flags == 0) return encode<Write, CheckRoom, false>(in, in_size, out, out_size, 0);
-    return encode<Write, CheckRoom, true>(in, in_size, out, out_size, flags);
+// The loop from the first element beyond the 4-byte form on, out of line.
+template <bool Write, bool CheckRoom, bool Flags>
+__attribute__((noinline)) std::size_t encode_rare(const wchar_t* in, const wchar_t* in_end, unsigned char* out,
+                                                  unsigned char* o, const unsigned char* out_end, std::size_t counted,
+                                                  int flags) {
+    return encode_from<Write, CheckRoom, Flags, true>(in, in_end, out, o, out_end, counted, flags);
+}
+
+// The whole text of `in_size` elements into `out_size` bytes at `out`.
+template <bool Write, bool CheckRoom, bool Flags>
+inline std::size_t encode(const wchar_t* in, std::size_t in_size, unsigned char* out, std::size_t out_size, int flags) {
+    return encode_from<Write, CheckRoom, Flags, false>(in, in + in_size, out, out, out + out_size, 0, flags);
+}
+
+// The checks of every entry and the choice of loop; Flags false: `flags` is
+// 0 and no flag is tested anywhere.
+template <bool Flags>
+inline std::size_t convert(const wchar_t* in, std::size_t in_size, char* out, std::size_t out_size, int flags) {
+    if (!in || in_size == 0 || (out && out_size == 0)) return 0;
+    if (!out) return encode<false, false, Flags>(in, in_size, nullptr, 0, flags);
+    unsigned char* const bytes = reinterpret_cast<unsigned char*>(out);
+    // An output of 6 bytes per element has room for any input.
+    if (in_size <= SIZE_MAX / 6 && 6 * in_size <= out_size) return encode<true, false, Flags>(in, in_size, bytes, out_size, flags);
+    return encode<true, true, Flags>(in, in_size, bytes, out_size, flags);
 }
 
 }  // namespace
 
 std::size_t wchar_to_utf8_f(const wchar_t* in, std::size_t in_size, char* out, std::size_t out_size, int flags) {
-    if (!in || in_size == 0 || (out && out_size == 0)) return 0;
-    if (!out) return encode_with<false, false>(in, in_size, nullptr, 0, flags);
-    unsigned char* const bytes = reinterpret_cast<unsigned char*>(out);
-    // An output of 6 bytes per element has room for any input.
-    if (out_size / 6 >= in_size) return encode_with<true, false>(in, in_size, bytes, out_size, flags);
-    return encode_with<true, true>(in, in_size, bytes, out_size, flags);
+    if (flags == 0) return convert<false>(in, in_size, out, out_size, 0);
+    return convert<true>(in, in_size, out, out_size, flags);
 }
 
 std::size_t wchar_to_utf8(const wchar_t* in, std::size_t in_size, char* out, std::size_t out_size) {
-    return wchar_to_utf8_f(in, in_size, out, out_size, 0);
+    return convert<false>(in, in_size, out, out_size, 0);
 }

@@ -45,11 +45,17 @@ inline bool OpenTraceMessage(TraceBufferHolder& holder, ITracer* tracer, unsigne
            holder.buffer;
 }
 
-// Writes the message that OpenTraceMessage opened on `holder`: `write(stream)`
-// inserts the line, then the message is submitted. Kept out of line, so that
-// its caller keeps no stream state of its own (see TraceLine).
+// Writes the message that OpenTraceMessage opened, whose buffer and tracer
+// it left in its holder: `write(stream)` inserts the line into a stream over
+// a holder of its own with those two, then the message is submitted. Kept
+// out of line and given the two values rather than the caller's holder, so
+// that its caller keeps no stream state and not even the holder's address
+// across the host call (see TraceLine).
 template <class Write>
-__attribute__((noinline)) void WriteOpenedMessage(TraceBufferHolder& holder, Write write) {
+__attribute__((noinline)) void WriteOpenedMessage(char* buffer, ITracer* tracer, Write write) {
+    TraceBufferHolder holder;
+    holder.buffer = buffer;
+    holder.tracer = tracer;
     TraceStream2 stream(holder);
     write(stream);
     stream.Complete();
@@ -69,7 +75,7 @@ template <class Write>
 inline void TraceLine(ITracer* tracer, unsigned level, Write write) {
     TraceBufferHolder holder;
     if (__builtin_expect(!OpenTraceMessage(holder, tracer, level), 1)) return;
-    WriteOpenedMessage(holder, write);
+    WriteOpenedMessage(holder.buffer, holder.tracer, write);
 }
 
 // A trace statement as an object, for a writer that needs the stream by

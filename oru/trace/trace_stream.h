@@ -175,7 +175,7 @@ private:
             const std::uint64_t bytes = MeasureUtf8(text, n);
             if (bytes > UINT32_MAX) return;
             if (void* at = Append(static_cast<unsigned>(bytes)))
-                EncodeUtf8(text, n, static_cast<char*>(at), static_cast<unsigned>(bytes));
+                EncodeMeasuredUtf8(text, n, static_cast<char*>(at), static_cast<unsigned>(bytes));
         });
     }
 

@@ -37,6 +37,9 @@ static_assert(kUtf8ByteForms[0].bytes == 1 && kUtf8ByteForms[1].bytes == 2 && kU
 #if defined(__SSE2__)
 
 inline constexpr unsigned kUnits = 16;
+// The fewest units left at the end of a text that the passes take as the
+// block ending there rather than one by one.
+inline constexpr unsigned kTailUnits = 8;
 
 inline __m128i Load(const char16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 
@@ -52,8 +55,12 @@ inline __m128i Matching(__m128i units, std::uint16_t mask, std::uint16_t bits) {
     return _mm_cmpeq_epi16(_mm_and_si128(units, Splat(mask)), Splat(bits));
 }
 
-// The sum of the sixteen-bit lanes of `lanes` (each at most 0xFF).
-inline unsigned SumLanes(__m128i lanes) {
+// The lanes of two masks of eight units each (all ones or zero), as one
+// mask of sixteen byte lanes, units in order.
+inline __m128i Packed(__m128i low, __m128i high) { return _mm_packs_epi16(low, high); }
+
+// The sum of the byte lanes of `lanes`.
+inline unsigned SumBytes(__m128i lanes) {
     const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
     return static_cast<unsigned>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
 }
@@ -66,34 +73,31 @@ inline unsigned SumLanes(__m128i lanes) {
 // as a unit of its own; so is a pair whose high surrogate is unit skip - 1.
 // Every unit takes one byte per form limit it reaches (1 to 3); a high
 // surrogate followed by a low one makes a pair, which takes 4 bytes instead
-// of 3 + 3.
+// of 3 + 3. The tests are made on the units' sixteen-bit lanes and counted
+// on one byte lane per unit.
 inline bool BytesOfBlock(const char16_t* at, char16_t next, unsigned skip, unsigned& bytes) {
     const __m128i low = Load(at);
     const __m128i high = Load(at + 8);
+    const __m128i one_byte = Packed(Without(low, kAboveOneByte), Without(high, kAboveOneByte));
     // The common block: one byte per unit.
-    if (_mm_movemask_epi8(Without(_mm_or_si128(low, high), kAboveOneByte)) == 0xFFFF) {
+    if (_mm_movemask_epi8(one_byte) == 0xFFFF) {
         bytes = kUnits - skip;
         return true;
     }
-    // The unit after each unit.
-    const __m128i next_low = _mm_or_si128(_mm_srli_si128(low, 2), _mm_slli_si128(high, 14));
-    const __m128i next_high = _mm_insert_epi16(_mm_srli_si128(high, 2), next, 7);
-    // Per lane, 0 to -4: minus the forms below the unit's size, and minus 2
-    // for a high surrogate whose next unit is a low one.
-    const auto below = [](__m128i units, __m128i next_units) {
-        const __m128i pair =
-            _mm_and_si128(Matching(units, kPairMask, kHighSurrogate), Matching(next_units, kPairMask, kLowSurrogate));
-        return _mm_add_epi16(_mm_add_epi16(Without(units, kAboveOneByte), Without(units, kAboveTwoBytes)),
-                             _mm_add_epi16(pair, pair));
-    };
-    // Lanes from `skip` on.
-    const __m128i first = _mm_set1_epi16(static_cast<short>(skip) - 1);
-    const __m128i keep_low = _mm_cmpgt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), first);
-    const __m128i keep_high = _mm_cmpgt_epi16(_mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15), first);
-    const __m128i sum = _mm_add_epi16(_mm_and_si128(below(low, next_low), keep_low),
-                                      _mm_and_si128(below(high, next_high), keep_high));
-    // Each lane of the sum is at most 8 below zero.
-    bytes = 3 * (kUnits - skip) - SumLanes(_mm_sub_epi16(_mm_setzero_si128(), sum));
+    const __m128i two_bytes = Packed(Without(low, kAboveTwoBytes), Without(high, kAboveTwoBytes));
+    const __m128i highs =
+        Packed(Matching(low, kPairMask, kHighSurrogate), Matching(high, kPairMask, kHighSurrogate));
+    const __m128i lows = Packed(Matching(low, kPairMask, kLowSurrogate), Matching(high, kPairMask, kLowSurrogate));
+    // Whether the unit after each unit is a low surrogate.
+    const int next_is_low = (next & kPairMask) == kLowSurrogate ? 0xFF : 0;
+    const __m128i next_lows = _mm_or_si128(_mm_srli_si128(lows, 1), _mm_slli_si128(_mm_cvtsi32_si128(next_is_low), 15));
+    // Per unit, 0 to -4: minus the forms below the unit's size, and minus 2
+    // for a high surrogate whose next unit is a low one; units from `skip` on.
+    const __m128i pairs = _mm_and_si128(highs, next_lows);
+    const __m128i below = _mm_add_epi8(_mm_add_epi8(one_byte, two_bytes), _mm_add_epi8(pairs, pairs));
+    const __m128i keep = _mm_cmpgt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                        _mm_set1_epi8(static_cast<char>(static_cast<int>(skip) - 1)));
+    bytes = 3 * (kUnits - skip) - SumBytes(_mm_sub_epi8(_mm_setzero_si128(), _mm_and_si128(below, keep)));
     return true;
 }
 
@@ -111,6 +115,7 @@ inline bool PutOneByteBlock(const char16_t* at, char* out) {
 #else
 
 inline constexpr unsigned kUnits = 4;
+inline constexpr unsigned kTailUnits = 2;
 
 // kAboveOneByte in each of the four units of a word, in any byte order.
 inline constexpr std::uint64_t kAboveOneByteWord = kAboveOneByte * 0x0001000100010001ull;

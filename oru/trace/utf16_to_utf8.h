@@ -14,7 +14,9 @@
 // takes whole blocks of units that need no code-point reading at once (see
 // utf16_blocks.h) and reads code points only where a block does not qualify.
 // The two give the same bytes and sizes; the plain one is the reference the
-// fast one is tested against.
+// fast one is tested against. The fast writer stores each byte form at once,
+// and tests no room when the caller knows the text fits (three bytes a unit,
+// or the measured size).
 #pragma once
 
 #include <cstddef>
@@ -60,6 +62,39 @@ inline char* PutUtf8CodePoint(char32_t value, unsigned bytes, char* out) {
     return out;
 }
 
+// PutUtf8CodePoint for a size known at compile time: on a little-endian
+// machine the bytes are put together in a word, first byte lowest, and
+// stored at once (a 16-bit store for two bytes, a 16- and an 8-bit store for
+// three, one 32-bit store for four).
+template <unsigned kBytes>
+inline char* PutUtf8Form(char32_t value, char* out) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::uint32_t word = kUtf8ByteForms[kBytes - 1].lead | (value >> (6 * (kBytes - 1)));
+    for (unsigned i = 1; i != kBytes; ++i)
+        word |= (0x80u | ((value >> (6 * (kBytes - 1 - i))) & 0x3F)) << (8 * i);
+    if constexpr (kBytes == 3) {
+        // A 16-bit and an 8-bit store from the register (a 3-byte copy of
+        // the word would go through the stack).
+        const auto low = static_cast<std::uint16_t>(word);
+        std::memcpy(out, &low, sizeof low);
+        out[2] = static_cast<char>(word >> 16);
+    } else {
+        std::memcpy(out, &word, kBytes);
+    }
+    return out + kBytes;
+#else
+    return PutUtf8CodePoint(value, kBytes, out);
+#endif
+}
+
+// The form of `value` in `kBytes` bytes as the fast passes write it
+// (PutUtf8Form) or as the plain ones do (PutUtf8CodePoint, byte by byte).
+template <bool kFast, unsigned kBytes>
+inline char* PutUtf8FormOf(char32_t value, char* out) {
+    if constexpr (kFast) return PutUtf8Form<kBytes>(value, out);
+    return PutUtf8CodePoint(value, kBytes, out);
+}
+
 // Where the passes read code points from `at` up to before they try blocks
 // again: the text's end for the plain passes; for the fast ones, the end of
 // the block at `at` that did not qualify (a code point may run one unit past
@@ -87,8 +122,9 @@ std::uint64_t MeasureUtf8Of(const char16_t* text, unsigned length) {
                 at += kUnits;
             }
             // The last units: the block that ends with the text, without the
-            // units already counted.
-            if (at != end && static_cast<std::size_t>(end - at) <= kUnits && length >= kUnits &&
+            // units already counted (a few are cheaper read one by one).
+            if (static_cast<std::size_t>(end - at) >= utf16_blocks::kTailUnits &&
+                static_cast<std::size_t>(end - at) <= kUnits && length >= kUnits &&
                 utf16_blocks::BytesOfBlock(end - kUnits, 0, static_cast<unsigned>(kUnits - (end - at)), block_bytes)) {
                 bytes += block_bytes;
                 at = end;
@@ -113,26 +149,33 @@ std::uint64_t MeasureUtf8Of(const char16_t* text, unsigned length) {
 // Encodes `length` units of `text` into `out`, which has room for `room`
 // bytes, plain (kBlocks false) or fast (true). Stops before a code point that
 // no longer fits, so with room = MeasureUtf8(text, length) the whole text is
-// written. Returns the number of bytes written.
-template <bool kBlocks>
+// written. Returns the number of bytes written. kRoomKnown true: the caller
+// knows that the whole text fits (room at least its measured size), and no
+// code point tests the room.
+template <bool kBlocks, bool kRoomKnown = false>
 unsigned EncodeUtf8Of(const char16_t* text, unsigned length, char* out, unsigned room) {
     const char16_t* const end = text + length;
     char* const start = out;
     char* const limit = out + room;
     const char16_t* at = text;
+    // Whether `bytes` more bytes fit.
+    const auto fits = [&](std::size_t bytes) { return kRoomKnown || static_cast<std::size_t>(limit - out) >= bytes; };
     for (;;) {
         if constexpr (kBlocks) {
             constexpr std::size_t kUnits = utf16_blocks::kUnits;
-            while (static_cast<std::size_t>(end - at) >= kUnits && static_cast<std::size_t>(limit - out) >= kUnits &&
+            // With the room known, the units left (at least a block) fit as
+            // bytes.
+            while (static_cast<std::size_t>(end - at) >= kUnits && fits(kUnits) &&
                    utf16_blocks::PutOneByteBlock(at, out)) {
                 at += kUnits;
                 out += kUnits;
             }
             // The last units: the block that ends with the text, when all of
             // it is one byte a unit. Its units before `at` were then written
-            // as one byte each just before `out`, and are written again.
+            // as one byte each just before `out`, and are written again (a
+            // few units are cheaper written one by one).
             const std::size_t left = static_cast<std::size_t>(end - at);
-            if (at != end && left < kUnits && length >= kUnits && static_cast<std::size_t>(limit - out) >= left &&
+            if (left >= utf16_blocks::kTailUnits && left < kUnits && length >= kUnits && fits(left) &&
                 utf16_blocks::PutOneByteBlock(end - kUnits, out - (kUnits - left))) {
                 out += left;
                 at = end;
@@ -143,24 +186,26 @@ unsigned EncodeUtf8Of(const char16_t* text, unsigned length, char* out, unsigned
             // The forms of a unit alone, each with its size known; a
             // surrogate reads its code point.
             const char32_t unit = *at;
-            const std::size_t left = static_cast<std::size_t>(limit - out);
             if (unit < kUtf8ByteForms[0].limit) {
-                if (left < 1) return static_cast<unsigned>(out - start);
+                if (!fits(kUtf8ByteForms[0].bytes)) return static_cast<unsigned>(out - start);
                 *out++ = static_cast<char>(unit);
                 ++at;
             } else if (unit < kUtf8ByteForms[1].limit) {
-                if (left < kUtf8ByteForms[1].bytes) return static_cast<unsigned>(out - start);
-                out = PutUtf8CodePoint(unit, kUtf8ByteForms[1].bytes, out);
+                if (!fits(kUtf8ByteForms[1].bytes)) return static_cast<unsigned>(out - start);
+                out = PutUtf8FormOf<kBlocks, kUtf8ByteForms[1].bytes>(unit, out);
                 ++at;
             } else if (!IsUtf16Surrogate(unit)) {
-                if (left < kUtf8ByteForms[2].bytes) return static_cast<unsigned>(out - start);
-                out = PutUtf8CodePoint(unit, kUtf8ByteForms[2].bytes, out);
+                if (!fits(kUtf8ByteForms[2].bytes)) return static_cast<unsigned>(out - start);
+                out = PutUtf8FormOf<kBlocks, kUtf8ByteForms[2].bytes>(unit, out);
                 ++at;
             } else {
+                // A pair takes the last form, a lone surrogate the form of a
+                // unit alone: each with its size a constant.
                 const Utf16CodePoint cp = NextUtf16CodePoint(at, end);
-                const unsigned bytes = Utf8SizeOf(cp.value);
-                if (left < bytes) return static_cast<unsigned>(out - start);
-                out = PutUtf8CodePoint(cp.value, bytes, out);
+                const unsigned bytes = cp.units == 2 ? kUtf8ByteForms[3].bytes : kUtf8ByteForms[2].bytes;
+                if (!fits(bytes)) return static_cast<unsigned>(out - start);
+                out = cp.units == 2 ? PutUtf8FormOf<kBlocks, kUtf8ByteForms[3].bytes>(cp.value, out)
+                                    : PutUtf8FormOf<kBlocks, kUtf8ByteForms[2].bytes>(cp.value, out);
                 at += cp.units;
             }
         }
@@ -170,8 +215,16 @@ unsigned EncodeUtf8Of(const char16_t* text, unsigned length, char* out, unsigned
 
 // What the framework converts with: the fast passes.
 inline std::uint64_t MeasureUtf8(const char16_t* text, unsigned length) { return MeasureUtf8Of<true>(text, length); }
+// Room for three bytes a unit holds any text, so that no code point needs to
+// test it.
 inline unsigned EncodeUtf8(const char16_t* text, unsigned length, char* out, unsigned room) {
+    if (std::uint64_t(length) * kMaxUtf8BytesPerUnit <= room) return EncodeUtf8Of<true, true>(text, length, out, room);
     return EncodeUtf8Of<true>(text, length, out, room);
+}
+// Encodes the whole text into `out`, which has room for its measured size
+// (MeasureUtf8), and returns that size.
+inline unsigned EncodeMeasuredUtf8(const char16_t* text, unsigned length, char* out, unsigned measured) {
+    return EncodeUtf8Of<true, true>(text, length, out, measured);
 }
 
 }  // namespace oru::detail

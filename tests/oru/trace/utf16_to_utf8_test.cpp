@@ -2,7 +2,7 @@
 // plain ones, on every shape a block can meet: a surrogate pair across a
 // block boundary, lone surrogates, a block whose last unit needs more than
 // one byte, every length from 0 to 64 and 4096, and every room a writer may
-// be given.
+// be given, and the writer that knows the text fits.
 #include "oru/trace/utf16_to_utf8.h"
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 
 namespace {
 
+using oru::detail::EncodeMeasuredUtf8;
 using oru::detail::EncodeUtf8Of;
 using oru::detail::MeasureUtf8Of;
 
@@ -64,6 +65,12 @@ void ExpectSame(const std::u16string& text) {
             ASSERT_EQ(plain_written, bytes);
         }
     }
+    // The writer that knows the text fits: the same bytes in the measured
+    // room, and none beyond it.
+    std::string measured(bytes + 32, '\x5A');
+    ASSERT_EQ(EncodeMeasuredUtf8(text.data(), size, &measured[0], static_cast<unsigned>(bytes)), bytes);
+    unsigned plain_written = 0;
+    ASSERT_EQ(measured, Encode(false, text, static_cast<unsigned>(bytes), &plain_written));
 }
 
 TEST(Utf16ToUtf8Fast, RandomTextsOfEveryLengthTo64And4096) {
