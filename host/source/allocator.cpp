@@ -18,6 +18,7 @@ struct Allocator::State {
                                       HostHeapAllocator<std::pair<void* const, std::size_t>>>;
     mutable std::mutex mutex;
     Blocks blocks;
+    std::vector<std::size_t, HostHeapAllocator<std::size_t>> sizes;  // of each Allocate that returned a block
     std::size_t live_bytes = 0;
     std::size_t calls = 0;
     std::size_t failed = 0;
@@ -72,7 +73,14 @@ int Allocator::QueryInterface(unsigned iid, void** out) {
 void* Allocator::Allocate(std::size_t size) {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     if (m_state->CountCall()) return nullptr;
-    return m_state->Track(HostHeapAllocate(size), size);
+    void* block = m_state->Track(HostHeapAllocate(size), size);
+    if (block != nullptr) {
+        try {
+            m_state->sizes.push_back(size);
+        } catch (...) {  // the record is lost, never the module's block
+        }
+    }
+    return block;
 }
 
 void* Allocator::Reallocate(void* block, std::size_t size) {
@@ -140,6 +148,11 @@ std::size_t Allocator::FailedAllocations() const {
 std::size_t Allocator::FreeCalls() const {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     return m_state->frees;
+}
+
+std::vector<std::size_t> Allocator::AllocationSizes() const {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return std::vector<std::size_t>(m_state->sizes.begin(), m_state->sizes.end());
 }
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "oru/result_codes.h"
 
@@ -27,6 +28,7 @@ TEST(HostAllocator, CountsLiveBlocksAndBytes) {
     EXPECT_EQ(allocator.LiveBlocks(), 0u);
     EXPECT_EQ(allocator.AllocateCalls(), 2u);
     EXPECT_EQ(allocator.FreeCalls(), 2u);
+    EXPECT_EQ(allocator.AllocationSizes(), (std::vector<std::size_t>{10, 0}));
 }
 
 TEST(HostAllocator, FailsTheNthAllocationAndEveryLaterOne) {
@@ -35,14 +37,15 @@ TEST(HostAllocator, FailsTheNthAllocationAndEveryLaterOne) {
     allocator.FailFrom(2);
     void* first = allocator.Allocate(4);
     EXPECT_NE(first, nullptr);
-    EXPECT_EQ(allocator.Allocate(4), nullptr);
-    EXPECT_EQ(allocator.Allocate(4), nullptr);
+    EXPECT_EQ(allocator.Allocate(5), nullptr);
+    EXPECT_EQ(allocator.Allocate(6), nullptr);
     EXPECT_EQ(allocator.Reallocate(first, 8), nullptr) << "Reallocate counts as an allocation";
     EXPECT_EQ(allocator.FailedAllocations(), 3u);
     EXPECT_EQ(allocator.LiveBlocks(), 2u) << "a failed Reallocate keeps the old block";
     allocator.FailFrom(0);
-    void* after = allocator.Allocate(4);
+    void* after = allocator.Allocate(7);
     EXPECT_NE(after, nullptr);
+    EXPECT_EQ(allocator.AllocationSizes(), (std::vector<std::size_t>{4, 4, 7})) << "only the blocks handed out";
     allocator.Free(before);
     allocator.Free(first);
     allocator.Free(after);

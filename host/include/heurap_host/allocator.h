@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "heurap_host/ref_count.h"
 #include "oru/interfaces/iallocator.h"
@@ -60,6 +61,9 @@ public:
     std::size_t FailedAllocations() const;
     // Free calls with a non-null block since construction.
     std::size_t FreeCalls() const;
+    // The sizes of the Allocate calls that returned a block, in order
+    // (Reallocate is not among them).
+    std::vector<std::size_t> AllocationSizes() const;
     // References the module holds on this object.
     int References() const { return m_references.Get(); }
 

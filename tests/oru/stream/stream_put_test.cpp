@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "heurap_host/allocator.h"
 #include "oru/types/basic_string.h"
 #include "tests/support/scoped_ctype.h"
-#include "tests/oru/types/counting_allocator.h"
 
 namespace {
 
@@ -121,39 +121,39 @@ TEST(StreamPutCstr, TheCLocaleStopsAtAByteAbove0x7F) {
 }
 
 TEST(StreamPut, EachPieceIsReservedOnce) {
-    oru_test::CountingAllocator allocator;
+    heurap::host::Allocator allocator;
     {
         string16_t target(nullptr, oru::Allocator<char16_t>(&allocator));
         EXPECT_EQ(stream_put_cstr(target, with(text_record, 100, 1, u' '), ""), 100u);
-        EXPECT_EQ(allocator.sizes, std::vector<std::size_t>{202});
+        EXPECT_EQ(allocator.AllocationSizes(), std::vector<std::size_t>{202});
         EXPECT_EQ(units(target), std::u16string(100, u' '));
     }
-    EXPECT_EQ(allocator.live_blocks, 0);
+    EXPECT_EQ(allocator.LiveBlocks(), 0u);
     {
         // 20 units past an inline capacity of 7: one block of 20 units, not
         // 14 and then 28 as a unit at a time would grow.
         string16_t target(nullptr, oru::Allocator<char16_t>(&allocator));
         EXPECT_EQ(stream_put_cstr(target, text_record, "abcdefghijklmnopqrst"), 20u);
-        EXPECT_EQ(allocator.sizes, (std::vector<std::size_t>{202, 42}));
+        EXPECT_EQ(allocator.AllocationSizes(), (std::vector<std::size_t>{202, 42}));
         EXPECT_EQ(units(target), u"abcdefghijklmnopqrst");
     }
-    EXPECT_EQ(allocator.live_blocks, 0);
+    EXPECT_EQ(allocator.LiveBlocks(), 0u);
 }
 
 TEST(StreamPut, MemoryFailureKeepsWhatWasAppended) {
-    oru_test::CountingAllocator allocator;
+    heurap::host::Allocator allocator;
     {
         string16_t target(u"ab", oru::Allocator<char16_t>(&allocator));
-        allocator.fail = true;
+        allocator.FailFrom(1);
         // The prefix fits inline; the fill between it and the digits does not.
         EXPECT_THROW(stream_put_uint(target, with(text_record, 12, 0, u'0', true), 0xABCDEFu, 16, nullptr, 0),
                      std::bad_alloc);
         EXPECT_EQ(units(target), u"ab0x");
         EXPECT_THROW(stream_put_cstr(target, with(text_record, 0x7FFFFFFFu, 1, u' '), "x"), std::length_error);
         EXPECT_EQ(units(target), u"ab0x");
-        allocator.fail = false;
+        allocator.FailFrom(0);
     }
-    EXPECT_EQ(allocator.references, 0);
+    EXPECT_EQ(allocator.References(), 0);
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "heurap_host/allocator.h"
 #include "oru/result_codes.h"
 #include "oru/text/mb_char_converter.h"
 #include "oru/text/utf16_char_converter_base.h"
 #include "tests/support/scoped_ctype.h"
-#include "tests/oru/types/counting_allocator.h"
 
 namespace {
 
@@ -81,19 +81,19 @@ TEST(ConvertToContainer, FailureLeavesTheTargetUntouched) {
 
 TEST(ConvertToContainer, MemoryFailureIsOutOfMemoryAndLeavesTheTargetUntouched) {
     ScopedCtype ctype("C");
-    oru_test::CountingAllocator allocator;
+    heurap::host::Allocator allocator;
     {
         string16_t target(u"abc", oru::Allocator<char16_t>(&allocator));
-        allocator.fail = true;
+        allocator.FailFrom(1);
         // Just below the size limit: the growth is attempted and refused.
         EXPECT_EQ(Converter::Do(range("x"), target, 0x7FFFFFF0u), oru::result::OutOfMemory);
         EXPECT_EQ(Converter::Do(range("0123456789"), target, 1), oru::result::OutOfMemory);
         EXPECT_EQ(units(target), u"abc");
         EXPECT_EQ(target.capacity(), 7u);
-        allocator.fail = false;
+        allocator.FailFrom(0);
     }
-    EXPECT_EQ(allocator.references, 0);
-    EXPECT_EQ(allocator.live_blocks, 0);
+    EXPECT_EQ(allocator.References(), 0);
+    EXPECT_EQ(allocator.LiveBlocks(), 0u);
 }
 
 }  // namespace

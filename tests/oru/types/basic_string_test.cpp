@@ -11,14 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/oru/types/counting_allocator.h"
+#include "heurap_host/allocator.h"
 
 namespace {
 
+using heurap::host::Allocator;
 using oru::types::basic_string_t;
 using oru::types::string16_t;
 using oru::types::string_t;
-using oru_test::CountingAllocator;
 
 template <class S>
 bool is_inline(const S& s) {
@@ -68,10 +68,10 @@ TYPED_TEST(BasicStringTest, EmptyStringIsInlineAndZeroFilled) {
 TYPED_TEST(BasicStringTest, GrowthDoublesFromTheInlineBufferIntoAllocatorBlocks) {
     using String = typename TestFixture::String;
     const unsigned c = TestFixture::inline_units;
-    CountingAllocator allocator;
+    Allocator allocator;
     {
         String s(static_cast<const TypeParam*>(nullptr), oru::Allocator<TypeParam>(&allocator));
-        EXPECT_EQ(allocator.references, 1);
+        EXPECT_EQ(allocator.References(), 1);
         std::vector<unsigned> capacities;
         for (unsigned i = 0; i < 4 * c + 1; ++i) {
             s.push_back(static_cast<TypeParam>('a' + i % 26));
@@ -79,13 +79,13 @@ TYPED_TEST(BasicStringTest, GrowthDoublesFromTheInlineBufferIntoAllocatorBlocks)
             ASSERT_EQ(s.data()[s.length()], 0);
         }
         EXPECT_EQ(capacities, (std::vector<unsigned>{c, 2 * c, 4 * c, 8 * c}));
-        EXPECT_EQ(allocator.sizes, (std::vector<std::size_t>{(2 * c + 1) * sizeof(TypeParam), (4 * c + 1) * sizeof(TypeParam),
+        EXPECT_EQ(allocator.AllocationSizes(), (std::vector<std::size_t>{(2 * c + 1) * sizeof(TypeParam), (4 * c + 1) * sizeof(TypeParam),
                                                              (8 * c + 1) * sizeof(TypeParam)}));
-        EXPECT_EQ(allocator.live_blocks, 1);
+        EXPECT_EQ(allocator.LiveBlocks(), 1u);
         EXPECT_EQ(content(s), std::basic_string<TypeParam>(letters<TypeParam>(4 * c + 1).data()));
     }
-    EXPECT_EQ(allocator.live_blocks, 0);
-    EXPECT_EQ(allocator.references, 0);
+    EXPECT_EQ(allocator.LiveBlocks(), 0u);
+    EXPECT_EQ(allocator.References(), 0);
 }
 
 TYPED_TEST(BasicStringTest, AppendingNothingChangesNothing) {
@@ -125,7 +125,7 @@ TYPED_TEST(BasicStringTest, CopiesTakeTheLargerOfTwiceTheInlineCapacityAndTheLen
         unsigned capacity;
     };
     for (const Case& k : {Case{0, c}, Case{c, c}, Case{c + 3, 2 * c}, Case{2 * c + 2, 2 * c + 2}}) {
-        CountingAllocator allocator;
+        Allocator allocator;
         const auto text = letters<TypeParam>(k.length);
         const String original(text.data(), oru::Allocator<TypeParam>(&allocator));
         const String copy(original);
@@ -133,30 +133,30 @@ TYPED_TEST(BasicStringTest, CopiesTakeTheLargerOfTwiceTheInlineCapacityAndTheLen
         EXPECT_EQ(is_inline(copy), k.length <= c);
         EXPECT_TRUE(copy == original);
         EXPECT_EQ(copy.get_allocator().get(), &allocator);
-        EXPECT_EQ(allocator.references, 2);
+        EXPECT_EQ(allocator.References(), 2);
     }
 }
 
 TYPED_TEST(BasicStringTest, MoveTakesAHeapBlockAndCopiesAnInlineContent) {
     using String = typename TestFixture::String;
     const unsigned c = TestFixture::inline_units;
-    CountingAllocator allocator;
+    Allocator allocator;
     const oru::Allocator<TypeParam> reference(&allocator);
     {
         const auto long_text = letters<TypeParam>(c + 1);
         String heap(long_text.data(), reference);
         const TypeParam* block = heap.data();
-        const std::size_t allocations = allocator.sizes.size();
+        const std::size_t allocations = allocator.AllocationSizes().size();
         String moved(std::move(heap));
         EXPECT_EQ(moved.data(), block);
         EXPECT_EQ(moved.length(), c + 1);
-        EXPECT_EQ(allocator.sizes.size(), allocations);
+        EXPECT_EQ(allocator.AllocationSizes().size(), allocations);
         EXPECT_TRUE(heap.empty());
         EXPECT_TRUE(is_inline(heap));
         EXPECT_EQ(heap.capacity(), c);
         for (unsigned i = 0; i <= c; ++i) EXPECT_EQ(heap.data()[i], 0) << i;
         EXPECT_EQ(heap.get_allocator().get(), &allocator);  // kept until destroyed
-        EXPECT_EQ(allocator.references, 3);
+        EXPECT_EQ(allocator.References(), 3);
 
         const auto short_text = letters<TypeParam>(c);
         String small(short_text.data(), reference);
@@ -168,14 +168,14 @@ TYPED_TEST(BasicStringTest, MoveTakesAHeapBlockAndCopiesAnInlineContent) {
         EXPECT_EQ(small.length(), 0u);
         EXPECT_EQ(small.data()[0], 0);
     }
-    EXPECT_EQ(allocator.references, 1);
-    EXPECT_EQ(allocator.live_blocks, 0);
+    EXPECT_EQ(allocator.References(), 1);
+    EXPECT_EQ(allocator.LiveBlocks(), 0u);
 }
 
 TYPED_TEST(BasicStringTest, AssignmentKeepsTheTargetsOwnAllocator) {
     using String = typename TestFixture::String;
     const unsigned c = TestFixture::inline_units;
-    CountingAllocator mine, theirs;
+    Allocator mine, theirs;
     const auto text = letters<TypeParam>(3 * c);
     {
         String target(nullptr, oru::Allocator<TypeParam>(&mine));
@@ -183,7 +183,7 @@ TYPED_TEST(BasicStringTest, AssignmentKeepsTheTargetsOwnAllocator) {
         target = source;
         EXPECT_TRUE(target == source);
         EXPECT_EQ(target.get_allocator().get(), &mine);
-        EXPECT_EQ(mine.live_blocks, 1);
+        EXPECT_EQ(mine.LiveBlocks(), 1u);
 
         // A move between different allocators copies; the source is emptied.
         String other(text.data(), oru::Allocator<TypeParam>(&theirs));
@@ -197,14 +197,14 @@ TYPED_TEST(BasicStringTest, AssignmentKeepsTheTargetsOwnAllocator) {
         const TypeParam* block = same.data();
         target = std::move(same);
         EXPECT_EQ(target.data(), block);
-        EXPECT_EQ(mine.live_blocks, 1);
+        EXPECT_EQ(mine.LiveBlocks(), 1u);
 
         target = target;  // self-assignment is harmless
         EXPECT_EQ(content(target), std::basic_string<TypeParam>(text.data()));
     }
-    EXPECT_EQ(mine.live_blocks, 0);
-    EXPECT_EQ(theirs.live_blocks, 0);
-    EXPECT_EQ(mine.references + theirs.references, 0);
+    EXPECT_EQ(mine.LiveBlocks(), 0u);
+    EXPECT_EQ(theirs.LiveBlocks(), 0u);
+    EXPECT_EQ(mine.References() + theirs.References(), 0);
 }
 
 TYPED_TEST(BasicStringTest, FailedAllocationLeavesTheStringAsItWas) {
@@ -226,21 +226,21 @@ TYPED_TEST(BasicStringTest, FailedAllocationLeavesTheStringAsItWas) {
     for (unsigned start : {c, 2 * c}) {  // inline full, heap full
         for (const Operation& operation : operations) {
             if (start == c && !operation.allocates_from_inline) continue;
-            CountingAllocator allocator;
+            Allocator allocator;
             {
                 String s(text.data() + 4 * c - start, oru::Allocator<TypeParam>(&allocator));
                 const TypeParam* data = s.data();
                 const auto before = content(s);
-                allocator.fail = true;
+                allocator.FailFrom(1);
                 EXPECT_THROW(operation.run(s, text.data()), std::bad_alloc) << operation.name;
                 EXPECT_EQ(s.data(), data) << operation.name;
                 EXPECT_EQ(s.capacity(), start) << operation.name;
                 EXPECT_EQ(content(s), before) << operation.name;
                 EXPECT_EQ(s.data()[s.length()], 0) << operation.name;
-                allocator.fail = false;
+                allocator.FailFrom(0);
             }
-            EXPECT_EQ(allocator.live_blocks, 0) << operation.name;
-            EXPECT_EQ(allocator.references, 0) << operation.name;
+            EXPECT_EQ(allocator.LiveBlocks(), 0u) << operation.name;
+            EXPECT_EQ(allocator.References(), 0) << operation.name;
         }
     }
 }
@@ -272,44 +272,44 @@ TYPED_TEST(BasicStringTest, SizeLimitThrowsLengthErrorEvenWhenEmpty) {
 TYPED_TEST(BasicStringTest, GrowingMovesTheContentAndFreesTheOldBlockOnce) {
     using String = typename TestFixture::String;
     const unsigned c = TestFixture::inline_units;
-    CountingAllocator allocator;
+    Allocator allocator;
     const auto text = letters<TypeParam>(2 * c);
     {
         String s(text.data(), oru::Allocator<TypeParam>(&allocator));
-        ASSERT_EQ(allocator.live_blocks, 1);
+        ASSERT_EQ(allocator.LiveBlocks(), 1u);
         s.reserve_extra(1);
-        EXPECT_EQ(allocator.frees, 1);
-        EXPECT_EQ(allocator.live_blocks, 1);
+        EXPECT_EQ(allocator.FreeCalls(), 1u);
+        EXPECT_EQ(allocator.LiveBlocks(), 1u);
         s.push_back(s[0]);
         s.reserve_extra(4 * c);
-        EXPECT_EQ(allocator.frees, 2);
-        EXPECT_EQ(allocator.live_blocks, 1);
+        EXPECT_EQ(allocator.FreeCalls(), 2u);
+        EXPECT_EQ(allocator.LiveBlocks(), 1u);
         // The content moved; the terminator is the caller's to write.
         EXPECT_EQ(std::basic_string<TypeParam>(s.data(), 2 * c), std::basic_string<TypeParam>(text.data()));
         EXPECT_EQ(s[2 * c], text[0]);
     }
-    EXPECT_EQ(allocator.frees, 3);
-    EXPECT_EQ(allocator.live_blocks, 0);
+    EXPECT_EQ(allocator.FreeCalls(), 3u);
+    EXPECT_EQ(allocator.LiveBlocks(), 0u);
 
     // An inline content frees nothing when it moves to the heap.
-    CountingAllocator inline_allocator;
+    Allocator inline_allocator;
     String small(static_cast<const TypeParam*>(nullptr), oru::Allocator<TypeParam>(&inline_allocator));
     small.reserve_extra(c + 1);
-    EXPECT_EQ(inline_allocator.frees, 0);
-    EXPECT_EQ(inline_allocator.live_blocks, 1);
+    EXPECT_EQ(inline_allocator.FreeCalls(), 0u);
+    EXPECT_EQ(inline_allocator.LiveBlocks(), 1u);
 }
 
 TYPED_TEST(BasicStringTest, InlineStringFreesNothingAndReleasesItsAllocatorOnce) {
     using String = typename TestFixture::String;
-    CountingAllocator allocator;
+    Allocator allocator;
     {
         const auto text = letters<TypeParam>(TestFixture::inline_units);
         String s(text.data(), oru::Allocator<TypeParam>(&allocator));
-        EXPECT_EQ(allocator.references, 1);
+        EXPECT_EQ(allocator.References(), 1);
     }
-    EXPECT_EQ(allocator.references, 0);
-    EXPECT_EQ(allocator.frees, 0);
-    EXPECT_TRUE(allocator.sizes.empty());
+    EXPECT_EQ(allocator.References(), 0);
+    EXPECT_EQ(allocator.FreeCalls(), 0u);
+    EXPECT_TRUE(allocator.AllocationSizes().empty());
 }
 
 TYPED_TEST(BasicStringTest, ResizeFillsAndTruncatesWithoutGivingMemoryBack) {
@@ -334,7 +334,7 @@ TYPED_TEST(BasicStringTest, ComparisonIsByContent) {
     using String = typename TestFixture::String;
     const auto abc = letters<TypeParam>(3);
     const auto ab = letters<TypeParam>(2);
-    CountingAllocator allocator;
+    Allocator allocator;
     EXPECT_TRUE(String(abc.data()) == String(abc.data(), oru::Allocator<TypeParam>(&allocator)));
     EXPECT_TRUE(String(abc.data()) != String(ab.data()));
     String with_zero(ab.data());
@@ -344,13 +344,13 @@ TYPED_TEST(BasicStringTest, ComparisonIsByContent) {
 }
 
 TEST(NarrowAssignment, FitsInPlaceOrTakesAFreshBlockWithoutCopying) {
-    CountingAllocator allocator;
+    Allocator allocator;
     {
         string_t s("abc", oru::Allocator<char>(&allocator));
         s.assign("anti_phishing_service\t");  // 22 bytes > 15: max(30, 22)
         EXPECT_STREQ(s.data(), "anti_phishing_service\t");
         EXPECT_EQ(s.capacity(), 30u);
-        EXPECT_EQ(allocator.sizes, std::vector<std::size_t>{31});
+        EXPECT_EQ(allocator.AllocationSizes(), std::vector<std::size_t>{31});
 
         const char* block = s.data();
         s.assign("short");
@@ -362,21 +362,21 @@ TEST(NarrowAssignment, FitsInPlaceOrTakesAFreshBlockWithoutCopying) {
         s.assign(longer.c_str());
         EXPECT_EQ(std::string(s.data(), s.length()), longer);
         EXPECT_EQ(s.capacity(), 60u);
-        EXPECT_EQ(allocator.live_blocks, 1);
+        EXPECT_EQ(allocator.LiveBlocks(), 1u);
 
         s.assign(nullptr);
         EXPECT_TRUE(s.empty());
         EXPECT_EQ(s.data()[0], 0);
 
-        allocator.fail = true;
+        allocator.FailFrom(1);
         const std::string huge(100, 'h');
         EXPECT_THROW(s.assign(huge.c_str()), std::bad_alloc);
         EXPECT_TRUE(s.empty());
         EXPECT_EQ(s.capacity(), 60u);
-        allocator.fail = false;
+        allocator.FailFrom(0);
     }
-    EXPECT_EQ(allocator.live_blocks, 0);
-    EXPECT_EQ(allocator.references, 0);
+    EXPECT_EQ(allocator.LiveBlocks(), 0u);
+    EXPECT_EQ(allocator.References(), 0);
 }
 
 // Traits that report a chosen text length, so that the size limits of the
@@ -404,8 +404,8 @@ std::string limit_failure(std::size_t reported, Operation operation) {
 }
 
 TEST(StringLimits, TextConstructorAndNarrowAssignmentThrowTheirOwnTexts) {
-    CountingAllocator allocator;
-    allocator.fail = true;
+    Allocator allocator;
+    allocator.FailFrom(1);
     {
         using String16 = basic_string_t<char16_t, ReportedLengthTraits<char16_t>>;
         const oru::Allocator<char16_t> refusing16(&allocator);
@@ -429,19 +429,19 @@ TEST(StringLimits, TextConstructorAndNarrowAssignmentThrowTheirOwnTexts) {
         EXPECT_EQ(s.capacity(), 15u);
         EXPECT_EQ(s.data()[4], 0);
     }
-    EXPECT_TRUE(allocator.sizes.empty());
-    EXPECT_EQ(allocator.references, 0);
+    EXPECT_TRUE(allocator.AllocationSizes().empty());
+    EXPECT_EQ(allocator.References(), 0);
 }
 
 TEST(String16, EighthUnitMovesToA30ByteBlock) {
-    CountingAllocator allocator;
+    Allocator allocator;
     string16_t s(u"1234567", oru::Allocator<char16_t>(&allocator));
     EXPECT_TRUE(is_inline(s));
-    EXPECT_TRUE(allocator.sizes.empty());
+    EXPECT_TRUE(allocator.AllocationSizes().empty());
     s.push_back(u'8');
     EXPECT_FALSE(is_inline(s));
     EXPECT_EQ(s.capacity(), 14u);
-    EXPECT_EQ(allocator.sizes, std::vector<std::size_t>{30});
+    EXPECT_EQ(allocator.AllocationSizes(), std::vector<std::size_t>{30});
     EXPECT_EQ(std::u16string(s.data()), u"12345678");
 }
 
