@@ -90,6 +90,7 @@ struct Tracer::State {
     bool answer_level_query = true;
     bool refuse_enlargements = false;
     int enlargement_result = oru::result::OutOfMemory;
+    bool refusal_nulls_buffer = false;
     bool fail_prepare = false;
     int prepare_result = 0;
     HostVector<Tracer::Enlargement> plan;  // planned answers, the next one first
@@ -198,7 +199,8 @@ struct Tracer::State {
         if (planned < plan.size()) {
             answer = plan[planned++];
         } else if (refuse_enlargements) {
-            answer.kind = Tracer::Enlargement::Kind::RefuseKeep;
+            answer.kind = refusal_nulls_buffer ? Tracer::Enlargement::Kind::RefuseNull
+                                               : Tracer::Enlargement::Kind::RefuseKeep;
             answer.result = enlargement_result;
         }
         switch (answer.kind) {
@@ -386,10 +388,11 @@ void Tracer::AnswerLevelQuery(bool answer) {
     m_state->answer_level_query = answer;
 }
 
-void Tracer::RefuseEnlargements(int result) {
+void Tracer::RefuseEnlargements(int result, bool null_buffer) {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->refuse_enlargements = true;
     m_state->enlargement_result = result;
+    m_state->refusal_nulls_buffer = null_buffer;
 }
 
 void Tracer::AllowEnlargements() {

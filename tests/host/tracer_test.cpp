@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "oru/result_codes.h"
 
@@ -163,20 +164,36 @@ TEST(HostTracer, ReportsProtocolFaults) {
     }
 }
 
-TEST(HostTracer, RefusedEnlargementLeavesTheBufferInPlace) {
-    Tracer tracer;
-    tracer.RefuseEnlargements();
-    char* buffer = nullptr;
-    ASSERT_EQ(tracer.PrepareMsg(800, &buffer, 4), 0);
-    std::memcpy(buffer, "abcd", 4);
-    char* before = buffer;
-    EXPECT_EQ(tracer.PrepareMsg(1000, &buffer, 1024), oru::result::OutOfMemory);
-    EXPECT_EQ(buffer, before);
-    ASSERT_EQ(tracer.TraceMsg(buffer, 4), 0);
-    const auto messages = tracer.Messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "abcd");
-    EXPECT_EQ(messages[0].sizes, (std::vector<unsigned>{4, 1024}));
+TEST(HostTracer, RefusedEnlargementsKeepTheBufferOrTakeIt) {
+    // Every enlargement is refused, not only the first: each case refuses two
+    // messages' enlargements in a row.
+    struct Case {
+        const char* name;
+        bool null_buffer;
+    };
+    for (const Case& c : {Case{"keeps", false}, Case{"takes", true}}) {
+        Tracer tracer;
+        tracer.RefuseEnlargements(oru::result::OutOfMemory, c.null_buffer);
+        for (int message = 0; message < 2; ++message) {
+            char* buffer = nullptr;
+            ASSERT_EQ(tracer.PrepareMsg(800, &buffer, 4), 0) << c.name;
+            std::memcpy(buffer, "abcd", 4);
+            char* before = buffer;
+            EXPECT_EQ(tracer.PrepareMsg(1000, &buffer, 1024), oru::result::OutOfMemory) << c.name;
+            EXPECT_EQ(buffer, c.null_buffer ? nullptr : before) << c.name;
+            if (!c.null_buffer) {
+                ASSERT_EQ(tracer.TraceMsg(buffer, 4), 0) << c.name;
+            }
+        }
+        EXPECT_EQ(tracer.OpenMessages(), 0u) << c.name;
+        EXPECT_TRUE(tracer.Faults().empty()) << c.name;
+        const auto messages = tracer.Messages();
+        ASSERT_EQ(messages.size(), c.null_buffer ? 0u : 2u) << c.name;
+        for (const TraceMessage& m : messages) {
+            EXPECT_EQ(m.text, "abcd") << c.name;
+            EXPECT_EQ(m.sizes, (std::vector<unsigned>{4, 1024})) << c.name;
+        }
+    }
 }
 
 TEST(HostTracer, OversizedRequestsAreAnsweredAsExhaustion) {

@@ -106,8 +106,9 @@ public:
     // Whether QueryInterface answers ITraceLevelQuery::IID (default true).
     void AnswerLevelQuery(bool answer);
     // Enlargement requests return `result` and leave the buffer and its content
-    // as they were.
-    void RefuseEnlargements(int result = oru::result::OutOfMemory);
+    // as they were; with `null_buffer` they also store a null buffer and end the
+    // message unsubmitted (as a planned RefuseNull).
+    void RefuseEnlargements(int result = oru::result::OutOfMemory, bool null_buffer = false);
     void AllowEnlargements();
     // The enlargement requests from now on are answered in turn from `plan`;
     // once it is used up (or for an empty plan), RefuseEnlargements or

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "heurap_host/tracer.h"
 #include "oru/result_codes.h"
 #include "oru/trace/trace_stream.h"
 #include "oru/trace/trace_statement.h"
@@ -19,85 +20,55 @@ namespace {
 using oru::detail::TraceBufferHolder;
 using oru::detail::TraceStream2;
 
-// A host tracer that hands out exactly the requested sizes, moves the content
-// to a new block on every enlargement (poisoning the old one) and records
-// every request and every submitted message.
-class RecordingTracer : public oru::ITracer {
-public:
-    struct Request {
-        unsigned level;
-        unsigned size;
-    };
+using heurap::host::TraceCall;
+using heurap::host::Tracer;
 
-    int prepare_result = 0;        // result of a message request
-    bool prepare_gives_null = false;  // accept, but leave the buffer null
-    int refusals = 0;              // enlargements to refuse (-1: all)
-    bool refusal_clears = false;   // a refusal also nulls the buffer
+// The host tracer hands out exactly the sizes asked for and moves the content
+// to a new block on every enlargement (poisoning the old one), so a stale
+// pointer shows in the bytes; a buffer it did not hand out is one of its faults.
+class TracerTest : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_EQ(tracer.Faults(), std::vector<std::string>{}); }
 
-    std::vector<Request> requests;
-    std::vector<std::string> messages;
-
-    int AddRef() override { return 1; }
-    int Release() override { return 1; }
-    int QueryInterface(unsigned, void** out) override {
-        *out = nullptr;
-        return oru::result::NoInterface;
-    }
-
-    int PrepareMsg(unsigned level, char** buffer, unsigned size) override {
-        requests.push_back({level, size});
-        if (level != BufferEnlarge) {
-            if (prepare_result != 0) return prepare_result;
-            *buffer = prepare_gives_null ? nullptr : NewBlock(size, nullptr, 0);
-            return 0;
-        }
-        if (refusals != 0) {
-            if (refusals > 0) --refusals;
-            if (refusal_clears) *buffer = nullptr;
-            return oru::result::OutOfMemory;
-        }
-        EXPECT_EQ(*buffer, current_) << "enlargement of a buffer the host did not hand out";
-        std::string& old = blocks_.back();
-        char* moved = NewBlock(size, old.data(), old.size() < size ? old.size() : size);
-        std::memset(&blocks_[blocks_.size() - 2][0], 0x5A, blocks_[blocks_.size() - 2].size());
-        *buffer = moved;
-        return 0;
-    }
-
-    int TraceMsg(char* buffer, unsigned length) override {
-        EXPECT_EQ(buffer, current_) << "submission of a buffer the host did not hand out";
-        EXPECT_LE(length, blocks_.back().size());
-        messages.emplace_back(buffer, length);
-        current_ = nullptr;
-        return 0;
-    }
-
-    std::vector<Request> Enlargements() const {
-        std::vector<Request> out;
-        for (const Request& r : requests)
-            if (r.level == BufferEnlarge) out.push_back(r);
-        return out;
-    }
-
-private:
-    char* NewBlock(unsigned size, const char* content, std::size_t n) {
-        blocks_.emplace_back(size, '\xEE');
-        if (n) std::memcpy(&blocks_.back()[0], content, n);
-        current_ = size ? &blocks_.back()[0] : reinterpret_cast<char*>(this);
-        return current_;
-    }
-
-    std::vector<std::string> blocks_;
-    char* current_ = nullptr;
+    Tracer tracer;
 };
+using TraceStream = TracerTest;
+using TraceStatement = TracerTest;
+
+// Refuses the next `n` enlargements, keeping the buffer.
+void RefuseNext(Tracer& tracer, std::size_t n) {
+    tracer.PlanEnlargements(std::vector<Tracer::Enlargement>(n, Tracer::Enlargement{Tracer::Enlargement::Kind::RefuseKeep}));
+}
+
+// The PrepareMsg calls (new messages and enlargements), in order.
+std::vector<TraceCall> Requests(const Tracer& tracer) {
+    std::vector<TraceCall> out;
+    for (const TraceCall& call : tracer.Calls())
+        if (call.kind != TraceCall::Kind::Trace) out.push_back(call);
+    return out;
+}
+
+std::vector<TraceCall> Enlargements(const Tracer& tracer) {
+    std::vector<TraceCall> out;
+    for (const TraceCall& call : Requests(tracer))
+        if (call.kind == TraceCall::Kind::Enlarge) out.push_back(call);
+    return out;
+}
+
+// The texts of the submitted messages, in order.
+std::vector<std::string> Texts(const Tracer& tracer) {
+    std::vector<std::string> out;
+    for (const heurap::host::TraceMessage& message : tracer.Messages()) out.push_back(message.text);
+    return out;
+}
 
 // A stream over a buffer the test tracer handed out, as the statement opens it.
 struct OpenMessage {
-    explicit OpenMessage(RecordingTracer& tracer, unsigned level = oru::ITracer::Debug)
+    explicit OpenMessage(Tracer& tracer, unsigned level = oru::ITracer::Debug)
         : holder(Open(tracer, level)), stream(holder) {}
     std::string Text() const { return std::string(stream.data(), stream.length()); }
 
-    static TraceBufferHolder Open(RecordingTracer& tracer, unsigned level) {
+    static TraceBufferHolder Open(Tracer& tracer, unsigned level) {
         TraceBufferHolder opened;
         tracer.PrepareMsg(level, &opened.buffer, TraceStream2::kInitialCapacity);
         opened.tracer = &tracer;
@@ -108,55 +79,49 @@ struct OpenMessage {
     TraceStream2 stream;
 };
 
-TEST(TraceStream, AFreshStreamPadsOneInsertionWithBlanksBeforeIt) {
-    RecordingTracer tracer;
+TEST_F(TraceStream, AFreshStreamPadsOneInsertionWithBlanksBeforeIt) {
     OpenMessage m(tracer);
     m.stream.width(4);
     m.stream << "ab" << "cd";
     EXPECT_EQ(m.Text(), "  abcd");
 }
 
-TEST(TraceStream, NarrowTextIsCopiedByteForByte) {
-    RecordingTracer tracer;
+TEST_F(TraceStream, NarrowTextIsCopiedByteForByte) {
     OpenMessage m(tracer);
     m.stream << "ab" << static_cast<const char*>(nullptr) << std::string("c\0d", 3) << "" << std::string();
     EXPECT_EQ(m.Text(), std::string("ab(null)c\0d", 11));
-    EXPECT_EQ(tracer.requests.size(), 1u) << "no enlargement for small text";
+    EXPECT_EQ(Requests(tracer).size(), 1u) << "no enlargement for small text";
 }
 
-TEST(TraceStream, GrowingPast512AsksOnceForDoubleTheCapacity) {
-    RecordingTracer tracer;
+TEST_F(TraceStream, GrowingPast512AsksOnceForDoubleTheCapacity) {
     OpenMessage m(tracer);
     m.stream << std::string(500, 'a') << std::string(13, 'b');
-    ASSERT_EQ(tracer.Enlargements().size(), 1u);
-    EXPECT_EQ(tracer.Enlargements()[0].size, 1024u);
+    ASSERT_EQ(Enlargements(tracer).size(), 1u);
+    EXPECT_EQ(Enlargements(tracer)[0].size, 1024u);
     EXPECT_EQ(m.stream.capacity(), 1024u);
     EXPECT_EQ(m.stream.data(), m.holder.buffer) << "data follows the moved buffer";
     EXPECT_EQ(m.Text(), std::string(500, 'a') + std::string(13, 'b'));
 }
 
-TEST(TraceStream, AMessageThatJustFillsTheBufferAsksForNothing) {
-    RecordingTracer tracer;
+TEST_F(TraceStream, AMessageThatJustFillsTheBufferAsksForNothing) {
     OpenMessage m(tracer);
     m.stream << std::string(500, 'a') << std::string(12, 'b');
-    EXPECT_TRUE(tracer.Enlargements().empty()) << "512 bytes fit the first buffer";
+    EXPECT_TRUE(Enlargements(tracer).empty()) << "512 bytes fit the first buffer";
     m.stream << "c";
-    ASSERT_EQ(tracer.Enlargements().size(), 1u);
-    EXPECT_EQ(tracer.Enlargements()[0].size, 1024u);
+    ASSERT_EQ(Enlargements(tracer).size(), 1u);
+    EXPECT_EQ(Enlargements(tracer)[0].size, 1024u);
 }
 
-TEST(TraceStream, OneLargePieceAsksForExactlyItsSize) {
-    RecordingTracer tracer;
+TEST_F(TraceStream, OneLargePieceAsksForExactlyItsSize) {
     OpenMessage m(tracer);
     m.stream << std::string(3000, 'x');
-    ASSERT_EQ(tracer.Enlargements().size(), 1u);
-    EXPECT_EQ(tracer.Enlargements()[0].size, 3000u);
+    ASSERT_EQ(Enlargements(tracer).size(), 1u);
+    EXPECT_EQ(Enlargements(tracer)[0].size, 3000u);
     EXPECT_EQ(m.Text(), std::string(3000, 'x'));
 }
 
-TEST(TraceStream, RefusedEnlargementDiscardsTheMessageAndTheNextPieceAsksAgain) {
-    RecordingTracer tracer;
-    tracer.refusals = 1;
+TEST_F(TraceStream, RefusedEnlargementDiscardsTheMessageAndTheNextPieceAsksAgain) {
+    RefuseNext(tracer, 1);
     OpenMessage m(tracer);
     m.stream << std::string(500, 'a') << std::string(20, 'b');
     EXPECT_EQ(m.stream.length(), 0u);
@@ -164,55 +129,50 @@ TEST(TraceStream, RefusedEnlargementDiscardsTheMessageAndTheNextPieceAsksAgain) 
     EXPECT_EQ(m.stream.data(), m.holder.buffer);
 
     m.stream << "xyz";
-    ASSERT_EQ(tracer.Enlargements().size(), 2u);
-    EXPECT_EQ(tracer.Enlargements()[1].size, 3u) << "from capacity 0, exactly what is needed";
+    ASSERT_EQ(Enlargements(tracer).size(), 2u);
+    EXPECT_EQ(Enlargements(tracer)[1].size, 3u) << "from capacity 0, exactly what is needed";
     m.stream.Complete();
-    ASSERT_EQ(tracer.messages.size(), 1u);
-    EXPECT_EQ(tracer.messages[0], "xyz");
+    ASSERT_EQ(Texts(tracer).size(), 1u);
+    EXPECT_EQ(Texts(tracer)[0], "xyz");
 }
 
-TEST(TraceStream, ARefusedUtf16PieceIsDroppedWholeWithTheMessage) {
-    RecordingTracer tracer;
-    tracer.refusals = 1;
+TEST_F(TraceStream, ARefusedUtf16PieceIsDroppedWholeWithTheMessage) {
+    RefuseNext(tracer, 1);
     OpenMessage m(tracer);
     m.stream << std::string(510, 'a');
     const std::u16string euros(2, u'\u20AC');  // 6 bytes: one enlargement, refused
     m.stream << euros.c_str() << u"\u00E9";
-    ASSERT_EQ(tracer.Enlargements().size(), 2u);
-    EXPECT_EQ(tracer.Enlargements()[0].size, 1024u);
-    EXPECT_EQ(tracer.Enlargements()[1].size, 2u) << "the next text asks for its own measured size";
+    ASSERT_EQ(Enlargements(tracer).size(), 2u);
+    EXPECT_EQ(Enlargements(tracer)[0].size, 1024u);
+    EXPECT_EQ(Enlargements(tracer)[1].size, 2u) << "the next text asks for its own measured size";
     m.stream.Complete();
-    EXPECT_EQ(tracer.messages, std::vector<std::string>{"\xC3\xA9"});
+    EXPECT_EQ(Texts(tracer), std::vector<std::string>{"\xC3\xA9"});
 }
 
-TEST(TraceStream, AfterARefusalThatTookTheBufferNothingIsSubmitted) {
-    RecordingTracer tracer;
-    tracer.refusals = -1;
-    tracer.refusal_clears = true;
+TEST_F(TraceStream, AfterARefusalThatTookTheBufferNothingIsSubmitted) {
+    tracer.RefuseEnlargements(oru::result::OutOfMemory, /*null_buffer=*/true);
     OpenMessage m(tracer);
     m.stream << std::string(600, 'a') << "b";
     EXPECT_EQ(m.stream.data(), nullptr);
     m.stream.Complete();
-    EXPECT_TRUE(tracer.messages.empty());
+    EXPECT_TRUE(Texts(tracer).empty());
 }
 
-TEST(TraceStream, AfterARefusalThatKeptTheBufferAnEmptyMessageIsSubmitted) {
-    RecordingTracer tracer;
-    tracer.refusals = -1;
+TEST_F(TraceStream, AfterARefusalThatKeptTheBufferAnEmptyMessageIsSubmitted) {
+    tracer.RefuseEnlargements();
     OpenMessage m(tracer);
     m.stream << std::string(600, 'a');
     m.stream.Complete();
-    ASSERT_EQ(tracer.messages.size(), 1u);
-    EXPECT_EQ(tracer.messages[0], "");
+    ASSERT_EQ(Texts(tracer).size(), 1u);
+    EXPECT_EQ(Texts(tracer)[0], "");
 }
 
-TEST(TraceStream, APieceThatWouldOverflowTheLengthIsDroppedAndTheMessageKept) {
-    RecordingTracer tracer;
+TEST_F(TraceStream, APieceThatWouldOverflowTheLengthIsDroppedAndTheMessageKept) {
     OpenMessage m(tracer);
     m.stream << "abc";
     EXPECT_EQ(m.stream.Append(UINT32_MAX - 1), nullptr);
     EXPECT_EQ(m.Text(), "abc");
-    EXPECT_EQ(tracer.requests.size(), 1u) << "no enlargement is asked for";
+    EXPECT_EQ(Requests(tracer).size(), 1u) << "no enlargement is asked for";
 }
 
 struct Utf8Case {
@@ -221,7 +181,7 @@ struct Utf8Case {
     std::string bytes;
 };
 
-TEST(TraceStream, Utf16IsWrittenAsUtf8) {
+TEST_F(TraceStream, Utf16IsWrittenAsUtf8) {
     const Utf8Case cases[] = {
         {"one of each form", u"\u0041\u00E9\u20AC\U0001F600", "\x41\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
         {"form boundaries", std::u16string(u"\u007F\u0080\u07FF\u0800\uFFFF"),
@@ -238,8 +198,7 @@ TEST(TraceStream, Utf16IsWrittenAsUtf8) {
     };
     for (const Utf8Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingTracer tracer;
-        OpenMessage m(tracer);
+            OpenMessage m(tracer);
         oru::detail::stream_insert(m.stream, static_cast<const char*>(nullptr), 0, c.text.data(),
                                    static_cast<unsigned>(c.text.size()));
         EXPECT_EQ(m.Text(), c.bytes);
@@ -247,7 +206,7 @@ TEST(TraceStream, Utf16IsWrittenAsUtf8) {
     }
 }
 
-TEST(TraceStream, EncoderStopsBeforeACodePointThatDoesNotFit) {
+TEST_F(TraceStream, EncoderStopsBeforeACodePointThatDoesNotFit) {
     const std::u16string text = u"a\u20AC\U0001F600";  // 1 + 3 + 4 bytes
     for (unsigned room = 0; room <= 8; ++room) {
         std::string out(8, '\xFF');
@@ -258,25 +217,23 @@ TEST(TraceStream, EncoderStopsBeforeACodePointThatDoesNotFit) {
     }
 }
 
-TEST(TraceStream, Utf16TextIsReservedAtOnce) {
-    RecordingTracer tracer;
+TEST_F(TraceStream, Utf16TextIsReservedAtOnce) {
     OpenMessage m(tracer);
     m.stream << std::string(510, 'a');
     const std::u16string euros(400, u'\u20AC');  // 1200 bytes
     m.stream << euros.c_str();
-    ASSERT_EQ(tracer.Enlargements().size(), 1u);
-    EXPECT_EQ(tracer.Enlargements()[0].size, 1710u);
+    ASSERT_EQ(Enlargements(tracer).size(), 1u);
+    EXPECT_EQ(Enlargements(tracer)[0].size, 1710u);
     EXPECT_EQ(m.stream.length(), 1710u);
     EXPECT_EQ(m.Text().substr(510, 3), "\xE2\x82\xAC");
 }
 
-TEST(TraceStream, EmptyAndNullUtf16) {
-    RecordingTracer tracer;
+TEST_F(TraceStream, EmptyAndNullUtf16) {
     OpenMessage m(tracer);
     m.stream << u"" << static_cast<const char16_t*>(nullptr);
     oru::detail::stream_insert(m.stream, "pre", 0, u"ignored", 0);
     EXPECT_EQ(m.Text(), "(null)") << "a prefix of length 0 is no prefix";
-    EXPECT_EQ(tracer.requests.size(), 1u);
+    EXPECT_EQ(Requests(tracer).size(), 1u);
 }
 
 struct WidthCase {
@@ -287,7 +244,7 @@ struct WidthCase {
     const char* wide;    // prefix "p:" and u"\u00E9" through stream_insert
 };
 
-TEST(TraceStream, WidthFillAndAdjustment) {
+TEST_F(TraceStream, WidthFillAndAdjustment) {
     const WidthCase cases[] = {
         {"left", TraceStream2::left, 10, "abc*******", "p:\xC3\xA9*******"},
         {"right", TraceStream2::right, 10, "*******abc", "*******p:\xC3\xA9"},
@@ -299,8 +256,7 @@ TEST(TraceStream, WidthFillAndAdjustment) {
     };
     for (const WidthCase& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingTracer tracer;
-        OpenMessage narrow(tracer);
+            OpenMessage narrow(tracer);
         narrow.stream.setf(c.adjust, TraceStream2::adjustfield);
         narrow.stream.fill('*');
         narrow.stream.width(c.width);
@@ -318,8 +274,7 @@ TEST(TraceStream, WidthFillAndAdjustment) {
     }
 }
 
-TEST(TraceStream, Utf16WidthCountsCodeUnitsNotBytes) {
-    RecordingTracer tracer;
+TEST_F(TraceStream, Utf16WidthCountsCodeUnitsNotBytes) {
     OpenMessage m(tracer);
     m.stream.fill('*');
     m.stream.width(4);
@@ -327,8 +282,7 @@ TEST(TraceStream, Utf16WidthCountsCodeUnitsNotBytes) {
     EXPECT_EQ(m.Text(), "***\xC3\xA9");
 }
 
-TEST(TraceStream, WidthWithEmptyTextWritesOnlyTheFill) {
-    RecordingTracer tracer;
+TEST_F(TraceStream, WidthWithEmptyTextWritesOnlyTheFill) {
     OpenMessage m(tracer);
     m.stream.width(3);
     m.stream << "";
@@ -346,51 +300,47 @@ const char* Counted(const char* text) {
 }
 const char* Throwing() { throw std::runtime_error("operand failed"); }
 
-TEST(TraceStatement, AcceptedMessageIsRequestedAt512AndSubmittedOnce) {
-    RecordingTracer tracer;
+TEST_F(TraceStatement, AcceptedMessageIsRequestedAt512AndSubmittedOnce) {
     ORU_TRACE(&tracer, oru::ITracer::Info) << "heurap.fk.http: " << u"AppendHtml" << std::string(" (fake)");
-    ASSERT_EQ(tracer.requests.size(), 1u);
-    EXPECT_EQ(tracer.requests[0].level, 700u);
-    EXPECT_EQ(tracer.requests[0].size, 512u);
-    ASSERT_EQ(tracer.messages.size(), 1u);
-    EXPECT_EQ(tracer.messages[0], "heurap.fk.http: AppendHtml (fake)");
+    ASSERT_EQ(Requests(tracer).size(), 1u);
+    EXPECT_EQ(Requests(tracer)[0].level, 700u);
+    EXPECT_EQ(Requests(tracer)[0].size, 512u);
+    ASSERT_EQ(Texts(tracer).size(), 1u);
+    EXPECT_EQ(Texts(tracer)[0], "heurap.fk.http: AppendHtml (fake)");
 }
 
-TEST(TraceStatement, DeclinedOrAbsentTracerEvaluatesNoOperand) {
+TEST_F(TraceStatement, DeclinedOrAbsentTracerEvaluatesNoOperand) {
     g_evaluations = 0;
-    RecordingTracer refusing;
-    refusing.prepare_result = oru::result::False;
+    Tracer refusing;
+    refusing.FailPrepareMsg(oru::result::False);
     ORU_TRACE(&refusing, oru::ITracer::Debug) << Counted("a") << Counted("b");
 
-    RecordingTracer no_buffer;
-    no_buffer.prepare_gives_null = true;
+    Tracer no_buffer;
+    no_buffer.FailPrepareMsg(0);
     ORU_TRACE(&no_buffer, oru::ITracer::Debug) << Counted("a");
 
     oru::ITracer* none = nullptr;
     ORU_TRACE(none, oru::ITracer::Debug) << Counted("a");
 
     EXPECT_EQ(g_evaluations, 0);
-    EXPECT_EQ(refusing.requests.size(), 1u);
-    EXPECT_TRUE(refusing.messages.empty());
-    EXPECT_TRUE(no_buffer.messages.empty());
+    EXPECT_EQ(Requests(refusing).size(), 1u);
+    EXPECT_TRUE(Texts(refusing).empty());
+    EXPECT_TRUE(Texts(no_buffer).empty());
 }
 
-TEST(TraceStatement, AcceptedStatementEvaluatesEachOperandOnce) {
+TEST_F(TraceStatement, AcceptedStatementEvaluatesEachOperandOnce) {
     g_evaluations = 0;
-    RecordingTracer tracer;
     ORU_TRACE(&tracer, oru::ITracer::Debug) << Counted("a") << Counted("b");
     EXPECT_EQ(g_evaluations, 2);
-    EXPECT_EQ(tracer.messages, std::vector<std::string>{"ab"});
+    EXPECT_EQ(Texts(tracer), std::vector<std::string>{"ab"});
 }
 
-TEST(TraceStatement, StatementLeftByAnExceptionSubmitsNothing) {
-    RecordingTracer tracer;
+TEST_F(TraceStatement, StatementLeftByAnExceptionSubmitsNothing) {
     EXPECT_THROW(ORU_TRACE(&tracer, oru::ITracer::Error) << "before " << Throwing(), std::runtime_error);
-    EXPECT_TRUE(tracer.messages.empty());
+    EXPECT_TRUE(Texts(tracer).empty());
 }
 
-TEST(TraceStatement, TracerOperandIsEvaluatedOnceAndMayBeAnOwningPointer) {
-    RecordingTracer tracer;
+TEST_F(TraceStatement, TracerOperandIsEvaluatedOnceAndMayBeAnOwningPointer) {
     struct Owner {
         oru::ITracer* p;
         oru::ITracer* get() const { return p; }
@@ -402,36 +352,33 @@ TEST(TraceStatement, TracerOperandIsEvaluatedOnceAndMayBeAnOwningPointer) {
     };
     ORU_TRACE(tracer_of(), oru::ITracer::Warning) << "x";
     EXPECT_EQ(evaluations, 1);
-    EXPECT_EQ(tracer.messages, std::vector<std::string>{"x"});
+    EXPECT_EQ(Texts(tracer), std::vector<std::string>{"x"});
 }
 
-TEST(TraceStatement, LongMessageThroughMovedBuffersArrivesWhole) {
-    RecordingTracer tracer;
+TEST_F(TraceStatement, LongMessageThroughMovedBuffersArrivesWhole) {
     std::string expected;
     {
         ORU_TRACE(&tracer, oru::ITracer::Debug) << std::string(400, 'a') << std::string(400, 'b')
                                                  << std::string(700, 'c') << u"\u00E9";
     }
     expected = std::string(400, 'a') + std::string(400, 'b') + std::string(700, 'c') + "\xC3\xA9";
-    ASSERT_EQ(tracer.messages.size(), 1u);
-    EXPECT_EQ(tracer.messages[0], expected);
-    ASSERT_EQ(tracer.Enlargements().size(), 2u);
-    EXPECT_EQ(tracer.Enlargements()[0].size, 1024u);
-    EXPECT_EQ(tracer.Enlargements()[1].size, 2048u);
+    ASSERT_EQ(Texts(tracer).size(), 1u);
+    EXPECT_EQ(Texts(tracer)[0], expected);
+    ASSERT_EQ(Enlargements(tracer).size(), 2u);
+    EXPECT_EQ(Enlargements(tracer)[0].size, 1024u);
+    EXPECT_EQ(Enlargements(tracer)[1].size, 2048u);
 }
 
-TEST(TraceStatement, FrameworkStringsGoInWithTheirOwnLength) {
-    RecordingTracer tracer;
+TEST_F(TraceStatement, FrameworkStringsGoInWithTheirOwnLength) {
     oru::types::string16_t tag(u"heurap.fk.http: ");
     tag.push_back(0);
     tag.push_back(0xE9);
     ORU_TRACE(&tracer, oru::ITracer::Debug) << tag << "AppendHtml";
-    ASSERT_EQ(tracer.messages.size(), 1u);
-    EXPECT_EQ(tracer.messages[0], std::string("heurap.fk.http: \0\xC3\xA9" "AppendHtml", 29));
+    ASSERT_EQ(Texts(tracer).size(), 1u);
+    EXPECT_EQ(Texts(tracer)[0], std::string("heurap.fk.http: \0\xC3\xA9" "AppendHtml", 29));
 }
 
-TEST(TraceStatement, TheStatementObjectGivesTheStreamByNameAndSubmitsOnlyWhenCompleted) {
-    RecordingTracer tracer;
+TEST_F(TraceStatement, TheStatementObjectGivesTheStreamByNameAndSubmitsOnlyWhenCompleted) {
     {
         oru::detail::TraceStatement statement(&tracer, oru::ITracer::Error);
         ASSERT_TRUE(statement.Pending());
@@ -445,13 +392,13 @@ TEST(TraceStatement, TheStatementObjectGivesTheStreamByNameAndSubmitsOnlyWhenCom
         oru::detail::TraceStatement abandoned(&tracer, oru::ITracer::Error);
         abandoned.Stream() << "never sent";
     }
-    RecordingTracer refusing;
-    refusing.prepare_result = oru::result::False;
+    Tracer refusing;
+    refusing.FailPrepareMsg(oru::result::False);
     oru::detail::TraceStatement declined(&refusing, oru::ITracer::Error);
     EXPECT_FALSE(declined.Pending());
     declined.Complete();
-    EXPECT_EQ(tracer.messages, std::vector<std::string>{"   ab"});
-    EXPECT_TRUE(refusing.messages.empty());
+    EXPECT_EQ(Texts(tracer), std::vector<std::string>{"   ab"});
+    EXPECT_TRUE(Texts(refusing).empty());
 }
 
 }  // namespace
