@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 #include "heurap_host/host_heap.h"
 #include "oru/result_codes.h"
@@ -56,8 +57,21 @@ Allocator::~Allocator() {
     for (auto& entry : m_state->blocks) HostHeapFree(entry.first);
 }
 
-int Allocator::AddRef() { return m_references.Add(); }
-int Allocator::Release() { return m_references.Drop(); }
+int Allocator::AddRef() {
+    const int references = m_references.Add();
+    if (m_observer) m_observer(Event::AddRef, references);
+    return references;
+}
+
+int Allocator::Release() {
+    const int references = m_references.Drop();
+    if (m_observer) m_observer(Event::Release, references);
+    return references;
+}
+
+void Allocator::SetObserver(std::function<void(Event event, int references)> observer) {
+    m_observer = std::move(observer);
+}
 
 int Allocator::QueryInterface(unsigned iid, void** out) {
     if (out == nullptr) return oru::result::InvalidArgument;
@@ -118,6 +132,7 @@ void Allocator::Free(void* block) {
     m_state->live_bytes -= found->second;
     m_state->blocks.erase(found);
     HostHeapFree(block);
+    if (m_observer) m_observer(Event::Free, m_references.Get());
 }
 
 void Allocator::FailFrom(std::size_t nth) {

@@ -1,6 +1,8 @@
 #include "heurap_host/service_locator.h"
 
+#include <functional>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "heurap_host/host_heap.h"
@@ -79,8 +81,37 @@ ServiceLocator::ServiceLocator(oru::IAllocator* allocator, oru::ITracer* tracer)
 
 ServiceLocator::~ServiceLocator() = default;
 
-int ServiceLocator::AddRef() { return m_references.Add(); }
-int ServiceLocator::Release() { return m_references.Drop(); }
+int ServiceLocator::AddRef() {
+    const int references = m_references.Add();
+    if (m_observer) m_observer(Event::AddRef, references);
+    return references;
+}
+
+int ServiceLocator::Release() {
+    const int references = m_references.Drop();
+    if (m_observer) m_observer(Event::Release, references);
+    return references;
+}
+
+void ServiceLocator::SetObserver(std::function<void(Event event, int references)> observer) {
+    m_observer = std::move(observer);
+}
+
+int ServiceLocator::Serve(unsigned iid, void** out) {
+    if (iid == oru::IAllocator::IID && m_allocator != nullptr) {
+        m_allocator->AddRef();
+        *out = m_allocator;
+    } else if (iid == oru::ITracer::IID && m_tracer != nullptr) {
+        m_tracer->AddRef();
+        *out = m_tracer;
+    } else if (iid == oru::IServiceLocator::IID) {
+        AddRef();
+        *out = static_cast<oru::IServiceLocator*>(this);
+    } else {
+        return oru::result::NoInterface;
+    }
+    return oru::result::Ok;
+}
 
 int ServiceLocator::QueryInterface(unsigned iid, void** out) {
     if (out == nullptr) return oru::result::InvalidArgument;
@@ -115,18 +146,10 @@ int ServiceLocator::GetInterface(unsigned iid, unsigned parameter, void** out) {
     } else if (state.null_once_at != 0 && number == state.null_once_at) {
         result = oru::result::Ok;
     } else if (const Rule* rule = state.RuleOf(iid); rule != nullptr && id_number >= rule->answer_from) {
-        result = rule->answer == LookupAnswer::Fail ? rule->failure : oru::result::Ok;
-    } else if (iid == oru::IAllocator::IID && m_allocator != nullptr) {
-        m_allocator->AddRef();
-        *out = m_allocator;
-    } else if (iid == oru::ITracer::IID && m_tracer != nullptr) {
-        m_tracer->AddRef();
-        *out = m_tracer;
-    } else if (iid == oru::IServiceLocator::IID) {
-        AddRef();
-        *out = static_cast<oru::IServiceLocator*>(this);
+        if (rule->answer == LookupAnswer::FailWithService) Serve(iid, out);
+        result = rule->answer == LookupAnswer::SucceedWithNull ? oru::result::Ok : rule->failure;
     } else {
-        result = oru::result::NoInterface;
+        result = Serve(iid, out);
     }
     state.Log(iid, parameter, result, *out == nullptr);
     return result;

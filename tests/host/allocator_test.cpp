@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "oru/result_codes.h"
@@ -50,6 +51,23 @@ TEST(HostAllocator, FailsTheNthAllocationAndEveryLaterOne) {
     allocator.Free(first);
     allocator.Free(after);
     EXPECT_EQ(allocator.LiveBlocks(), 0u);
+}
+
+TEST(HostAllocator, ObserverSeesReferencesAndFreesUntilRemoved) {
+    using Event = Allocator::Event;
+    Allocator allocator;
+    std::vector<std::pair<Event, int>> seen;
+    allocator.SetObserver([&seen](Event event, int references) { seen.emplace_back(event, references); });
+    allocator.AddRef();
+    allocator.AddRef();
+    void* block = allocator.Allocate(4);
+    allocator.Release();
+    allocator.Free(block);
+    allocator.Free(nullptr);
+    allocator.SetObserver({});
+    allocator.Release();
+    EXPECT_EQ(seen, (std::vector<std::pair<Event, int>>{
+                        {Event::AddRef, 1}, {Event::AddRef, 2}, {Event::Release, 1}, {Event::Free, 1}}));
 }
 
 TEST(HostAllocator, ReallocateKeepsContent) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "heurap_host/host.h"
 #include "oru/result_codes.h"
 
@@ -59,6 +62,9 @@ TEST(HostServiceLocator, ConfiguredAnswersPerLookup) {
         {"fail at once", LookupAnswer::Fail, 0, {kFailure, kFailure, kFailure, kFailure}, {true, true, true, true}},
         {"fail after 2", LookupAnswer::Fail, 2, {0, 0, kFailure, kFailure}, {false, false, true, true}},
         {"null after 1", LookupAnswer::SucceedWithNull, 1, {0, 0, 0, 0}, {false, true, true, true}},
+        // Each pointer is released by Lookup: a missing reference aborts.
+        {"fail with the service after 1", LookupAnswer::FailWithService, 1, {0, kFailure, kFailure, kFailure},
+         {false, false, false, false}},
     };
     for (const Case& c : cases) {
         Host host;
@@ -75,6 +81,19 @@ TEST(HostServiceLocator, ConfiguredAnswersPerLookup) {
         EXPECT_EQ(Lookup(host, oru::ITracer::IID, &got), 0) << c.name;
         EXPECT_EQ(host.tracer.References(), 0) << c.name;
     }
+}
+
+TEST(HostServiceLocator, ObserverSeesEachReferenceChangeUntilRemoved) {
+    using Event = heurap::host::ServiceLocator::Event;
+    Host host;
+    std::vector<std::pair<Event, int>> seen;
+    host.locator.SetObserver([&seen](Event event, int references) { seen.emplace_back(event, references); });
+    void* got = nullptr;
+    Lookup(host, oru::IServiceLocator::IID, &got);  // an AddRef, then Lookup's Release
+    host.locator.AddRef();
+    host.locator.SetObserver({});
+    host.locator.Release();
+    EXPECT_EQ(seen, (std::vector<std::pair<Event, int>>{{Event::AddRef, 1}, {Event::Release, 0}, {Event::AddRef, 1}}));
 }
 
 TEST(HostServiceLocator, FailsTheKthLookupOfAnyIdAndLaterOnes) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,9 +68,17 @@ public:
     // References the module holds on this object.
     int References() const { return m_references.Get(); }
 
+    // What an observer is told, as it happens.
+    enum class Event { AddRef, Release, Free };
+    // Called after each AddRef, Release and Free of a block it handed out, with
+    // the references then held; an empty function removes it. Set it while no
+    // module call is running; it must not call the allocator.
+    void SetObserver(std::function<void(Event event, int references)> observer);
+
 private:
     struct State;
     RefCount m_references{"heurap::host::Allocator"};
+    std::function<void(Event, int)> m_observer;
     std::unique_ptr<State> m_state;
 };
 

@@ -13,8 +13,9 @@
 //      its failure code, *out null; this is the lookup NullOneLookup names:
 //      0 with *out null;
 //   3. a rule set by SetAnswer for the id, once its `after` lookups are served:
-//      Fail (its code, *out null) or SucceedWithNull (0, *out null: a host that
-//      breaks its contract, for robustness tests);
+//      Fail (its code, *out null), or one of two answers of a host that breaks
+//      its contract, for robustness tests: SucceedWithNull (0, *out null) and
+//      FailWithService (its code, *out served as in 4, with a reference);
 //   4. served: oru::IAllocator::IID and oru::ITracer::IID give the services
 //      passed to the constructor with a new reference (0x80000001 when that
 //      service is null); oru::IServiceLocator::IID gives this locator; any other
@@ -24,6 +25,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +42,7 @@ enum class LookupAnswer {
     Serve,            // the normal answer (rule 4 above)
     Fail,             // a failure code, *out null
     SucceedWithNull,  // 0 with *out null
+    FailWithService,  // a failure code, *out served with a reference all the same
 };
 
 // One GetInterface call.
@@ -93,11 +96,21 @@ public:
 
     int References() const { return m_references.Get(); }
 
+    // What an observer is told, as it happens.
+    enum class Event { AddRef, Release };
+    // Called after each AddRef and Release with the references then held; an
+    // empty function removes it. Set it while no module call is running.
+    void SetObserver(std::function<void(Event event, int references)> observer);
+
 private:
+    // The answer of rule 4 for `iid` (see the class comment).
+    int Serve(unsigned iid, void** out);
+
     struct State;
     RefCount m_references{"heurap::host::ServiceLocator"};
     oru::IAllocator* m_allocator;
     oru::ITracer* m_tracer;
+    std::function<void(Event, int)> m_observer;
     std::unique_ptr<State> m_state;
 };
 

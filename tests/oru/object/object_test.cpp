@@ -1,7 +1,6 @@
 // oru::Object over both policies, and oru::GenericObjectFactory::CreateInstance
 // with its failures, against the host double.
 
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,8 +17,10 @@
 
 namespace {
 
+using heurap::host::Allocator;
 using heurap::host::Host;
 using heurap::host::LookupAnswer;
+using heurap::host::ServiceLocator;
 namespace result = oru::result;
 
 using test_support::LiveObjects;
@@ -303,45 +304,25 @@ TEST(SimpleObjectFactoryObject, AThrowingConstructorLeavesTheLiveCountAlone) {
 
 
 // The order in which an object made by the factory is unmade, seen by a host
-// whose allocator and locator log every call they get with the live count.
+// whose allocator and locator log every Release and Free they get with the live
+// count. The allocator is served; the tracer lookup succeeds without a tracer.
 
 std::vector<std::string> g_events;
 void Log(const std::string& what) { g_events.push_back(what + " live=" + std::to_string(LiveObjects())); }
 
-struct LoggingAllocator : oru::IAllocator {
-    int AddRef() override { return ++refs; }
-    int Release() override {
-        Log("allocator Release to " + std::to_string(refs - 1));
-        return --refs;
+struct LoggedHost {
+    LoggedHost() {
+        locator.SetAnswer(oru::ITracer::IID, LookupAnswer::SucceedWithNull);
+        allocator.SetObserver([](Allocator::Event event, int references) {
+            if (event == Allocator::Event::Release) Log("allocator Release to " + std::to_string(references));
+            if (event == Allocator::Event::Free) Log("Free");
+        });
+        locator.SetObserver([](ServiceLocator::Event event, int) {
+            if (event == ServiceLocator::Event::Release) Log("locator Release");
+        });
     }
-    int QueryInterface(unsigned, void**) override { return result::NoInterface; }
-    void* Allocate(std::size_t size) override { return std::malloc(size); }
-    void* Reallocate(void*, std::size_t) override { return nullptr; }
-    void Free(void* block) override {
-        Log("Free");
-        std::free(block);
-    }
-    int refs = 0;
-};
-
-struct LoggingLocator : oru::IServiceLocator {
-    int AddRef() override { return ++refs; }
-    int Release() override {
-        Log("locator Release");
-        return --refs;
-    }
-    int QueryInterface(unsigned, void**) override { return result::NoInterface; }
-    // The allocator is served; the tracer lookup succeeds without a tracer.
-    int GetInterface(unsigned iid, unsigned, void** out) override {
-        *out = nullptr;
-        if (iid == oru::IAllocator::IID) {
-            allocator.AddRef();
-            *out = &allocator;
-        }
-        return result::Ok;
-    }
-    LoggingAllocator allocator;
-    int refs = 0;
+    Allocator allocator;
+    ServiceLocator locator{&allocator, nullptr};
 };
 
 class Logged : public IWidget, public oru::ObjectRootEx<oru::StandardServiceStrategy> {
@@ -357,9 +338,9 @@ public:
 TEST(LocatorObjectRelease, FinalReleaseThenTThenTheLiveCountThenFreeThroughTheKeptAllocator) {
     using LoggedObject = oru::Object<Logged, oru::LocatorObjectFactory>;
     auto* factory = new oru::Object<oru::GenericObjectFactory<Logged, LoggedObject>, oru::SimpleObjectFactory>();
-    LoggingLocator locator;
+    LoggedHost host;
     void* out = nullptr;
-    ASSERT_EQ(factory->CreateInstance(&locator, IWidget::IID, &out), result::Ok);
+    ASSERT_EQ(factory->CreateInstance(&host.locator, IWidget::IID, &out), result::Ok);
     factory->Release();
     const int live = LiveObjects();
     const std::string during = " live=" + std::to_string(live);
@@ -374,8 +355,8 @@ TEST(LocatorObjectRelease, FinalReleaseThenTThenTheLiveCountThenFreeThroughTheKe
                             "Free" + after,
                             "allocator Release to 0" + after,
                         }));
-    EXPECT_EQ(locator.refs, 0);
-    EXPECT_EQ(locator.allocator.refs, 0);
+    EXPECT_EQ(host.locator.References(), 0);
+    EXPECT_EQ(host.allocator.References(), 0);
 }
 
 TEST_F(ObjectTest, AnObjectWhoseOwnLookupGivesNoAllocatorIsUnmadeThroughTheFirst) {
@@ -394,19 +375,15 @@ TEST_F(ObjectTest, AnObjectWhoseOwnLookupGivesNoAllocatorIsUnmadeThroughTheFirst
 }
 
 TEST(LocatorObjectRelease, APointerLeftWithAFailedAllocatorLookupIsReleased) {
-    struct SloppyLocator : LoggingLocator {
-        int GetInterface(unsigned, unsigned, void** out) override {
-            allocator.AddRef();
-            *out = static_cast<oru::IAllocator*>(&allocator);
-            return static_cast<int>(0x80010013u);
-        }
-    } locator;
+    // A host that breaks its contract: a failure, with the allocator all the same.
+    LoggedHost host;
+    host.locator.SetAnswer(oru::IAllocator::IID, LookupAnswer::FailWithService, static_cast<int>(0x80010013u));
     auto* factory = new oru::Object<oru::GenericObjectFactory<Logged, oru::Object<Logged, oru::LocatorObjectFactory>>,
                                     oru::SimpleObjectFactory>();
     void* out = &out;
-    EXPECT_EQ(factory->CreateInstance(&locator, IWidget::IID, &out), static_cast<int>(0x80010013u));
+    EXPECT_EQ(factory->CreateInstance(&host.locator, IWidget::IID, &out), static_cast<int>(0x80010013u));
     EXPECT_EQ(out, &out);
-    EXPECT_EQ(locator.allocator.refs, 0);
+    EXPECT_EQ(host.allocator.References(), 0);
     factory->Release();
 }
 

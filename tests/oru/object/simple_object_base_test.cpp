@@ -180,33 +180,20 @@ TEST(SimpleObjectBase, TheInterfaceTablesComeFirstInListOrder) {
 }
 
 TEST(SimpleObjectBase, TheLiveCountFallsBeforeTheStrategyIsReleased) {
-    // Passes lookups on to the host's locator and notes the live count at
-    // every Release the object makes on it.
-    struct NotingLocator : oru::IServiceLocator {
-        explicit NotingLocator(oru::IServiceLocator* host) : host(host) {}
-        int AddRef() override { return ++refs; }
-        int Release() override {
-            live_at_release = LiveObjects();
-            return --refs;
-        }
-        int QueryInterface(unsigned, void**) override { return result::NoInterface; }
-        int GetInterface(unsigned iid, unsigned parameter, void** out) override {
-            return host->GetInterface(iid, parameter, out);
-        }
-        oru::IServiceLocator* host;
-        int refs = 0;
-        int live_at_release = -1;
-    };
+    // The live count at every Release the object makes on the host's locator.
     Host host;
-    NotingLocator locator(&host.locator);
+    int live_at_release = -1;
+    host.locator.SetObserver([&live_at_release](heurap::host::ServiceLocator::Event event, int) {
+        if (event == heurap::host::ServiceLocator::Event::Release) live_at_release = LiveObjects();
+    });
     Seen seen;
     const int live_before = LiveObjects();
-    auto* object = new Triple(&locator, &seen, &host);
+    auto* object = new Triple(&host.locator, &seen, &host);
     object->AddRef();
     EXPECT_EQ(object->Release(), 0);
     EXPECT_EQ(seen.live, live_before + 1);
-    EXPECT_EQ(locator.live_at_release, live_before) << "the strategy goes after the live count fell";
-    EXPECT_EQ(locator.refs, 0);
+    EXPECT_EQ(live_at_release, live_before) << "the strategy goes after the live count fell";
+    EXPECT_EQ(host.locator.References(), 0);
 }
 
 }  // namespace
