@@ -57,21 +57,8 @@ Allocator::~Allocator() {
     for (auto& entry : m_state->blocks) HostHeapFree(entry.first);
 }
 
-int Allocator::AddRef() {
-    const int references = m_references.Add();
-    if (m_observer) m_observer(Event::AddRef, references);
-    return references;
-}
-
-int Allocator::Release() {
-    const int references = m_references.Drop();
-    if (m_observer) m_observer(Event::Release, references);
-    return references;
-}
-
-void Allocator::SetObserver(std::function<void(Event event, int references)> observer) {
-    m_observer = std::move(observer);
-}
+int Allocator::AddRef() { return m_references.Add(); }
+int Allocator::Release() { return m_references.Drop(); }
 
 int Allocator::QueryInterface(unsigned iid, void** out) {
     if (out == nullptr) return oru::result::InvalidArgument;
@@ -132,7 +119,7 @@ void Allocator::Free(void* block) {
     m_state->live_bytes -= found->second;
     m_state->blocks.erase(found);
     HostHeapFree(block);
-    if (m_observer) m_observer(Event::Free, m_references.Get());
+    m_references.Tell(ObjectEvent::Free);
 }
 
 void Allocator::FailFrom(std::size_t nth) {

@@ -81,21 +81,8 @@ ServiceLocator::ServiceLocator(oru::IAllocator* allocator, oru::ITracer* tracer)
 
 ServiceLocator::~ServiceLocator() = default;
 
-int ServiceLocator::AddRef() {
-    const int references = m_references.Add();
-    if (m_observer) m_observer(Event::AddRef, references);
-    return references;
-}
-
-int ServiceLocator::Release() {
-    const int references = m_references.Drop();
-    if (m_observer) m_observer(Event::Release, references);
-    return references;
-}
-
-void ServiceLocator::SetObserver(std::function<void(Event event, int references)> observer) {
-    m_observer = std::move(observer);
-}
+int ServiceLocator::AddRef() { return m_references.Add(); }
+int ServiceLocator::Release() { return m_references.Drop(); }
 
 int ServiceLocator::Serve(unsigned iid, void** out) {
     if (iid == oru::IAllocator::IID && m_allocator != nullptr) {

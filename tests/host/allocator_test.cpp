@@ -54,17 +54,17 @@ TEST(HostAllocator, FailsTheNthAllocationAndEveryLaterOne) {
 }
 
 TEST(HostAllocator, ObserverSeesReferencesAndFreesUntilRemoved) {
-    using Event = Allocator::Event;
+    using Event = heurap::host::ObjectEvent;
     Allocator allocator;
     std::vector<std::pair<Event, int>> seen;
-    allocator.SetObserver([&seen](Event event, int references) { seen.emplace_back(event, references); });
+    allocator.SetReferenceObserver([&seen](Event event, int references) { seen.emplace_back(event, references); });
     allocator.AddRef();
     allocator.AddRef();
     void* block = allocator.Allocate(4);
     allocator.Release();
     allocator.Free(block);
     allocator.Free(nullptr);
-    allocator.SetObserver({});
+    allocator.SetReferenceObserver({});
     allocator.Release();
     EXPECT_EQ(seen, (std::vector<std::pair<Event, int>>{
                         {Event::AddRef, 1}, {Event::AddRef, 2}, {Event::Release, 1}, {Event::Free, 1}}));

@@ -84,14 +84,14 @@ TEST(HostServiceLocator, ConfiguredAnswersPerLookup) {
 }
 
 TEST(HostServiceLocator, ObserverSeesEachReferenceChangeUntilRemoved) {
-    using Event = heurap::host::ServiceLocator::Event;
+    using Event = heurap::host::ObjectEvent;
     Host host;
     std::vector<std::pair<Event, int>> seen;
-    host.locator.SetObserver([&seen](Event event, int references) { seen.emplace_back(event, references); });
+    host.locator.SetReferenceObserver([&seen](Event event, int references) { seen.emplace_back(event, references); });
     void* got = nullptr;
     Lookup(host, oru::IServiceLocator::IID, &got);  // an AddRef, then Lookup's Release
     host.locator.AddRef();
-    host.locator.SetObserver({});
+    host.locator.SetReferenceObserver({});
     host.locator.Release();
     EXPECT_EQ(seen, (std::vector<std::pair<Event, int>>{{Event::AddRef, 1}, {Event::Release, 0}, {Event::AddRef, 1}}));
 }

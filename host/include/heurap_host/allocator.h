@@ -11,8 +11,8 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "heurap_host/ref_count.h"
@@ -68,17 +68,14 @@ public:
     // References the module holds on this object.
     int References() const { return m_references.Get(); }
 
-    // What an observer is told, as it happens.
-    enum class Event { AddRef, Release, Free };
     // Called after each AddRef, Release and Free of a block it handed out, with
     // the references then held; an empty function removes it. Set it while no
     // module call is running; it must not call the allocator.
-    void SetObserver(std::function<void(Event event, int references)> observer);
+    void SetReferenceObserver(ObjectObserver observer) { m_references.SetObserver(std::move(observer)); }
 
 private:
     struct State;
     RefCount m_references{"heurap::host::Allocator"};
-    std::function<void(Event, int)> m_observer;
     std::unique_ptr<State> m_state;
 };
 

@@ -25,8 +25,8 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "heurap_host/ref_count.h"
@@ -96,11 +96,9 @@ public:
 
     int References() const { return m_references.Get(); }
 
-    // What an observer is told, as it happens.
-    enum class Event { AddRef, Release };
     // Called after each AddRef and Release with the references then held; an
     // empty function removes it. Set it while no module call is running.
-    void SetObserver(std::function<void(Event event, int references)> observer);
+    void SetReferenceObserver(ObjectObserver observer) { m_references.SetObserver(std::move(observer)); }
 
 private:
     // The answer of rule 4 for `iid` (see the class comment).
@@ -110,7 +108,6 @@ private:
     RefCount m_references{"heurap::host::ServiceLocator"};
     oru::IAllocator* m_allocator;
     oru::ITracer* m_tracer;
-    std::function<void(Event, int)> m_observer;
     std::unique_ptr<State> m_state;
 };
 

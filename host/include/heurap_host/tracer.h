@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "heurap_host/ref_count.h"
@@ -145,6 +146,10 @@ public:
 
     // References the module holds on this object (through either interface).
     int References() const { return m_references.Get(); }
+    // Called after each AddRef and Release (through either interface) with the
+    // references then held; an empty function removes it. Set it while no
+    // module call is running.
+    void SetReferenceObserver(ObjectObserver observer) { m_references.SetObserver(std::move(observer)); }
 
 private:
     struct State;

@@ -313,12 +313,12 @@ void Log(const std::string& what) { g_events.push_back(what + " live=" + std::to
 struct LoggedHost {
     LoggedHost() {
         locator.SetAnswer(oru::ITracer::IID, LookupAnswer::SucceedWithNull);
-        allocator.SetObserver([](Allocator::Event event, int references) {
-            if (event == Allocator::Event::Release) Log("allocator Release to " + std::to_string(references));
-            if (event == Allocator::Event::Free) Log("Free");
+        allocator.SetReferenceObserver([](heurap::host::ObjectEvent event, int references) {
+            if (event == heurap::host::ObjectEvent::Release) Log("allocator Release to " + std::to_string(references));
+            if (event == heurap::host::ObjectEvent::Free) Log("Free");
         });
-        locator.SetObserver([](ServiceLocator::Event event, int) {
-            if (event == ServiceLocator::Event::Release) Log("locator Release");
+        locator.SetReferenceObserver([](heurap::host::ObjectEvent event, int) {
+            if (event == heurap::host::ObjectEvent::Release) Log("locator Release");
         });
     }
     Allocator allocator;

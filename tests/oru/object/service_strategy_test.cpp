@@ -15,63 +15,32 @@ namespace {
 
 using heurap::host::Host;
 using heurap::host::LookupAnswer;
+using heurap::host::ObjectEvent;
 
 static_assert(sizeof(oru::StandardServiceStrategy) == 3 * sizeof(void*), "three pointers and nothing else");
 static_assert(std::is_empty<oru::ObjectRootEx<oru::NoServiceStrategy>>::value, "the factory object keeps nothing");
 static_assert(!std::is_copy_constructible<oru::StandardServiceStrategy>::value, "a copy would release twice");
 
-// Records the order in which the strategy releases what it holds.
-std::vector<std::string> g_released;
-
-template <class I>
-struct Recorded : I {
-    explicit Recorded(const char* name) : name(name) {}
-    int AddRef() override { return ++refs; }
-    int Release() override {
-        g_released.push_back(name);
-        return --refs;
-    }
-    int QueryInterface(unsigned, void**) override { return oru::result::NoInterface; }
-    const char* name;
-    int refs = 0;
-};
-
-struct RecordedAllocator : Recorded<oru::IAllocator> {
-    RecordedAllocator() : Recorded("allocator") {}
-    void* Allocate(std::size_t) override { return nullptr; }
-    void* Reallocate(void*, std::size_t) override { return nullptr; }
-    void Free(void*) override {}
-};
-struct RecordedTracer : Recorded<oru::ITracer> {
-    RecordedTracer() : Recorded("tracer") {}
-    int PrepareMsg(unsigned, char**, unsigned) override { return 1; }
-    int TraceMsg(char*, unsigned) override { return 0; }
-};
-struct RecordedLocator : Recorded<oru::IServiceLocator> {
-    RecordedLocator() : Recorded("locator") {}
-    int GetInterface(unsigned iid, unsigned, void** out) override {
-        oru::IObject* service = nullptr;
-        if (iid == oru::IAllocator::IID) service = &allocator;
-        if (iid == oru::ITracer::IID) service = &tracer;
-        if (!service) return oru::result::NoInterface;
-        service->AddRef();
-        *out = service;
-        return 0;
-    }
-    RecordedAllocator allocator;
-    RecordedTracer tracer;
-};
-
 TEST(ServiceStrategy, HoldsAllocatorTracerAndLocatorAndReleasesThemInReverse) {
-    RecordedLocator locator;
+    // Records the order in which the strategy releases what it holds.
+    std::vector<std::string> released;
+    Host host;
+    auto record = [&released](const char* name) {
+        return [&released, name](ObjectEvent event, int) {
+            if (event == ObjectEvent::Release) released.push_back(name);
+        };
+    };
+    host.allocator.SetReferenceObserver(record("allocator"));
+    host.tracer.SetReferenceObserver(record("tracer"));
+    host.locator.SetReferenceObserver(record("locator"));
     {
-        oru::StandardServiceStrategy strategy(&locator);
-        EXPECT_EQ(strategy.m_pAllocator, &locator.allocator);
-        EXPECT_EQ(strategy.m_pTracer, &locator.tracer);
-        EXPECT_EQ(strategy.m_pServiceLocator, &locator);
-        EXPECT_EQ(locator.allocator.refs, 1);
-        EXPECT_EQ(locator.tracer.refs, 1);
-        EXPECT_EQ(locator.refs, 1);
+        oru::StandardServiceStrategy strategy(&host.locator);
+        EXPECT_EQ(strategy.m_pAllocator, &host.allocator);
+        EXPECT_EQ(strategy.m_pTracer, static_cast<oru::ITracer*>(&host.tracer));
+        EXPECT_EQ(strategy.m_pServiceLocator, &host.locator);
+        EXPECT_EQ(host.allocator.References(), 1);
+        EXPECT_EQ(host.tracer.References(), 1);
+        EXPECT_EQ(host.locator.References(), 1);
         // Field order: allocator, tracer, locator.
         const char* base = reinterpret_cast<const char*>(&strategy);
         EXPECT_EQ(reinterpret_cast<const char*>(&strategy.m_pAllocator) - base, 0);
@@ -79,9 +48,9 @@ TEST(ServiceStrategy, HoldsAllocatorTracerAndLocatorAndReleasesThemInReverse) {
                   static_cast<std::ptrdiff_t>(sizeof(void*)));
         EXPECT_EQ(reinterpret_cast<const char*>(&strategy.m_pServiceLocator) - base,
                   static_cast<std::ptrdiff_t>(2 * sizeof(void*)));
-        g_released.clear();
+        released.clear();
     }
-    EXPECT_EQ(g_released, (std::vector<std::string>{"locator", "tracer", "allocator"}));
+    EXPECT_EQ(released, (std::vector<std::string>{"locator", "tracer", "allocator"}));
 }
 
 TEST(ServiceStrategy, AFailedLookupThrowsWithTheIdThePlaceAndTheHostsResult) {
@@ -142,17 +111,12 @@ TEST(ServiceStrategy, CompositesLeaveOutEmptyParts) {
 }
 
 TEST(ServiceStrategy, APointerLeftWithAFailedLookupIsReleased) {
-    // Fails every lookup, yet hands out a referenced allocator.
-    struct SloppyLocator : RecordedLocator {
-        int GetInterface(unsigned, unsigned, void** out) override {
-            allocator.AddRef();
-            *out = static_cast<oru::IAllocator*>(&allocator);
-            return static_cast<int>(0x80010012u);
-        }
-    } locator;
-    EXPECT_THROW(oru::StandardServiceStrategy strategy(&locator), oru::GetInterfaceException);
-    EXPECT_EQ(locator.allocator.refs, 0);
-    EXPECT_EQ(locator.refs, 0);
+    // Fails the allocator lookup, yet hands out a referenced allocator.
+    Host host;
+    host.locator.SetAnswer(oru::IAllocator::IID, LookupAnswer::FailWithService, static_cast<int>(0x80010012u));
+    EXPECT_THROW(oru::StandardServiceStrategy strategy(&host.locator), oru::GetInterfaceException);
+    EXPECT_EQ(host.allocator.References(), 0);
+    EXPECT_EQ(host.locator.References(), 0);
 }
 
 }  // namespace

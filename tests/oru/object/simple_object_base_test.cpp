@@ -183,8 +183,8 @@ TEST(SimpleObjectBase, TheLiveCountFallsBeforeTheStrategyIsReleased) {
     // The live count at every Release the object makes on the host's locator.
     Host host;
     int live_at_release = -1;
-    host.locator.SetObserver([&live_at_release](heurap::host::ServiceLocator::Event event, int) {
-        if (event == heurap::host::ServiceLocator::Event::Release) live_at_release = LiveObjects();
+    host.locator.SetReferenceObserver([&live_at_release](heurap::host::ObjectEvent event, int) {
+        if (event == heurap::host::ObjectEvent::Release) live_at_release = LiveObjects();
     });
     Seen seen;
     const int live_before = LiveObjects();
