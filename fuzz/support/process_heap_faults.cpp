@@ -6,27 +6,13 @@
 
 #include <sanitizer/allocator_interface.h>
 
+#include "host/heapfail/fault_window.h"
+
 namespace {
 
-struct WindowState {
-    bool armed;
-    bool fail_later;
-    std::size_t fail_at;
-    std::size_t count;
-    std::size_t failures;
-};
+thread_local heapfail::FaultWindow t_window = {false, false, 0, 0, 0};
 
-thread_local WindowState t_window = {false, false, 0, 0, 0};
-
-bool ShouldFail() noexcept {
-    WindowState& window = t_window;
-    if (!window.armed) return false;
-    const std::size_t number = ++window.count;
-    const bool fail = window.fail_at != 0 &&
-                      (number == window.fail_at || (window.fail_later && number > window.fail_at));
-    if (fail) ++window.failures;
-    return fail;
-}
+bool ShouldFail() noexcept { return t_window.NextCallFails(); }
 
 // Per thread: libFuzzer's own threads allocate while a run is going on.
 thread_local long t_live_blocks = 0;
@@ -51,7 +37,7 @@ void* NewNoThrow(std::size_t size) noexcept {
 
 namespace fuzzheap {
 
-void Arm(std::size_t n, bool fail_later) noexcept { t_window = {true, fail_later, n, 0, 0}; }
+void Arm(std::size_t n, bool fail_later) noexcept { t_window.Arm(n, fail_later); }
 void Disarm() noexcept { t_window.armed = false; }
 std::size_t Count() noexcept { return t_window.count; }
 std::size_t Failures() noexcept { return t_window.failures; }

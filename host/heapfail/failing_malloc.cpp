@@ -4,6 +4,7 @@
 // up before any allocation), and the real work is done by glibc's exported
 // __libc_* entry points.
 #include "failing_malloc.h"
+#include "fault_window.h"
 
 #include <atomic>
 #include <cerrno>
@@ -25,26 +26,10 @@ void* __libc_pvalloc(std::size_t size) noexcept;
 
 namespace {
 
-struct WindowState {
-    bool armed;
-    bool fail_later;
-    std::size_t fail_at;  // 0: count only
-    std::size_t count;
-    std::size_t failures;
-};
-
-thread_local WindowState t_window = {false, false, 0, 0, 0};
+thread_local heapfail::FaultWindow t_window = {false, false, 0, 0, 0};
 
 // Numbers one allocation call of the calling thread; true when it must fail.
-bool ShouldFail() noexcept {
-    WindowState& window = t_window;
-    if (!window.armed) return false;
-    const std::size_t number = ++window.count;
-    const bool fail = window.fail_at != 0 &&
-                      (number == window.fail_at || (window.fail_later && number > window.fail_at));
-    if (fail) ++window.failures;
-    return fail;
-}
+bool ShouldFail() noexcept { return t_window.NextCallFails(); }
 
 void* Refuse() noexcept {
     errno = ENOMEM;
@@ -104,7 +89,7 @@ bool IsPowerOfTwo(std::size_t value) { return value != 0 && (value & (value - 1)
 
 namespace heapfail {
 
-void Arm(std::size_t n, bool fail_later) noexcept { t_window = {true, fail_later, n, 0, 0}; }
+void Arm(std::size_t n, bool fail_later) noexcept { t_window.Arm(n, fail_later); }
 
 void Disarm() noexcept { t_window.armed = false; }
 
