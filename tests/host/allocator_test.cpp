@@ -1,3 +1,7 @@
+// The host library's allocator is a strict instrument: it counts live blocks,
+// bytes and references exactly, fails the n-th allocation and every later one
+// on demand, reports reference changes to an observer, and aborts on a block
+// it did not hand out or on a Release it never matched.
 #include "heurap_host/allocator.h"
 
 #include <gtest/gtest.h>

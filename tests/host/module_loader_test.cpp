@@ -1,3 +1,5 @@
+// The host library's loader finds the module and both entry points, and
+// describes each way a module cannot be used in one line.
 #include "heurap_host/module_loader.h"
 
 #include <dlfcn.h>

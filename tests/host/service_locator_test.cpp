@@ -1,3 +1,6 @@
+// The host library's service locator serves the allocator, the tracer and
+// itself with one reference each, and fails or answers oddly exactly at the
+// lookups it is told to: the K-th, from the K-th on, or per id.
 #include "heurap_host/service_locator.h"
 
 #include <gtest/gtest.h>

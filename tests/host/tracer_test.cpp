@@ -1,3 +1,7 @@
+// The host library's tracer holds a module to the trace protocol: it records
+// each line's level, sizes and exact bytes, hands out fresh buffers of exactly
+// the size asked, moves and poisons on every enlargement, refuses or fails
+// as told, and reports every protocol fault it sees.
 #include "heurap_host/tracer.h"
 
 #include <gtest/gtest.h>
