@@ -2,9 +2,12 @@
 // memcpy of the same output bytes, on 16, 33 and 4096 ASCII units and 33
 // units of every byte form (1 to 4 bytes, a surrogate pair included):
 //
+// - BM_Stream_SizeFirst: the stream's path when the buffer is short
+//   (EncodeUtf8Reserving): the size first, then the bytes into exactly that
+//   room; up to 128 units through a scratch, beyond by the two passes below;
 // - BM_Stream_MeasureWrite: the measuring pass, then the writing pass into
-//   exactly the measured room (the stream's path when the buffer is short:
-//   EncodeMeasuredUtf8, which knows the text fits);
+//   exactly the measured room (EncodeMeasuredUtf8, which knows the text
+//   fits);
 // - BM_Stream_OnePass: the writing pass alone into a room of three bytes per
 //   unit (the stream's path when the buffer has that room);
 // - BM_Icu: u_strToUTF8 into a room of three bytes per unit;
@@ -63,6 +66,20 @@ void BM_Stream_MeasureWrite(benchmark::State& state) {
     }
 }
 
+void BM_Stream_SizeFirst(benchmark::State& state) {
+    const std::u16string text = MakeText(state);
+    const auto units = static_cast<unsigned>(text.size());
+    std::vector<char> out(3 * text.size() + 16);
+    const char16_t* data = Opaque(text);
+    for (auto _ : state) {
+        oru::detail::EncodeUtf8Reserving(data, units, [&](unsigned bytes) -> void* {
+            benchmark::DoNotOptimize(bytes);
+            return out.data();
+        });
+        benchmark::ClobberMemory();
+    }
+}
+
 void BM_Stream_OnePass(benchmark::State& state) {
     const std::u16string text = MakeText(state);
     const auto units = static_cast<unsigned>(text.size());
@@ -105,6 +122,7 @@ void BM_Memcpy(benchmark::State& state) {
 
 void Shapes(benchmark::internal::Benchmark* b) { b->Args({16, 0})->Args({33, 0})->Args({4096, 0})->Args({33, 1}); }
 
+BENCHMARK(BM_Stream_SizeFirst)->Apply(Shapes);
 BENCHMARK(BM_Stream_MeasureWrite)->Apply(Shapes);
 BENCHMARK(BM_Stream_OnePass)->Apply(Shapes);
 BENCHMARK(BM_Icu)->Apply(Shapes);

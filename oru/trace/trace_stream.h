@@ -118,9 +118,10 @@ public:
     // Writes `n` units of UTF-16 text as UTF-8 behind a narrow `prefix` of `p`
     // bytes, within the field width (counted in UTF-16 units plus prefix
     // bytes). When the room left holds the most bytes the text can take, it
-    // is written in one pass; otherwise it is measured first and reserved at
-    // once, so it costs one enlargement at most, and dropped when that cannot
-    // be had. Either way the bytes, the length and the host calls are the
+    // is written in one pass; otherwise its size is had first (from a
+    // scratch encoding when it is short, by measuring when it is long) and
+    // reserved at once, so it costs one enlargement at most, and it is
+    // dropped when that cannot be had. Either way the bytes, the length and the host calls are the
     // same. Resets the width to 0.
     void InsertUtf16(const char* prefix, unsigned p, const char16_t* text, unsigned n) noexcept {
         // The common piece, inline: no width, no prefix, room for any text.
@@ -172,10 +173,7 @@ private:
                 m_length += EncodeUtf8(text, n, m_data + m_length, m_capacity - m_length);
                 return;
             }
-            const std::uint64_t bytes = MeasureUtf8(text, n);
-            if (bytes > UINT32_MAX) return;
-            if (void* at = Append(static_cast<unsigned>(bytes)))
-                EncodeMeasuredUtf8(text, n, static_cast<char*>(at), static_cast<unsigned>(bytes));
+            EncodeUtf8Reserving(text, n, [this](unsigned bytes) { return Append(bytes); });
         });
     }
 

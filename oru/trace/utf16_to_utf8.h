@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "oru/trace/utf16_blocks.h"
 #include "oru/trace/utf8_byte_forms.h"
@@ -225,6 +226,31 @@ inline unsigned EncodeUtf8(const char16_t* text, unsigned length, char* out, uns
 // (MeasureUtf8), and returns that size.
 inline unsigned EncodeMeasuredUtf8(const char16_t* text, unsigned length, char* out, unsigned measured) {
     return EncodeUtf8Of<true, true>(text, length, out, measured);
+}
+
+// The longest text EncodeUtf8Reserving converts in one pass, into a scratch
+// on the stack of three bytes a unit.
+inline constexpr unsigned kUtf8ScratchUnits = 128;
+
+// Encodes the whole text for a writer that must know its size before it has
+// room for it: `reserve(bytes)` returns where the `bytes` bytes go, or null
+// to drop them, and is called once, with the exact size. A text of up to
+// kUtf8ScratchUnits units is encoded once into a scratch, which gives the
+// size, and copied into the room; a longer one is measured first and encoded
+// into the room. A text longer than 32 bits of bytes is dropped without a
+// call.
+template <class Reserve>
+void EncodeUtf8Reserving(const char16_t* text, unsigned length, Reserve reserve) {
+    if (length <= kUtf8ScratchUnits) {
+        char scratch[kUtf8ScratchUnits * kMaxUtf8BytesPerUnit];
+        const unsigned bytes = EncodeUtf8Of<true, true>(text, length, scratch, sizeof scratch);
+        if (void* at = reserve(bytes)) std::memcpy(at, scratch, bytes);
+        return;
+    }
+    const std::uint64_t bytes = MeasureUtf8(text, length);
+    if (bytes > UINT32_MAX) return;
+    if (void* at = reserve(static_cast<unsigned>(bytes)))
+        EncodeMeasuredUtf8(text, length, static_cast<char*>(at), static_cast<unsigned>(bytes));
 }
 
 }  // namespace oru::detail

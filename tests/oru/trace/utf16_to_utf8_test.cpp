@@ -2,7 +2,8 @@
 // plain ones, on every shape a block can meet: a surrogate pair across a
 // block boundary, lone surrogates, a block whose last unit needs more than
 // one byte, every length from 0 to 64 and 4096, and every room a writer may
-// be given, and the writer that knows the text fits.
+// be given, the writer that knows the text fits, and the one that reserves
+// the size before it writes, on both sides of its scratch's length.
 #include "oru/trace/utf16_to_utf8.h"
 
 #include <cstdint>
@@ -14,6 +15,9 @@
 namespace {
 
 using oru::detail::EncodeMeasuredUtf8;
+using oru::detail::EncodeUtf8;
+using oru::detail::EncodeUtf8Reserving;
+using oru::detail::kUtf8ScratchUnits;
 using oru::detail::EncodeUtf8Of;
 using oru::detail::MeasureUtf8Of;
 
@@ -70,14 +74,31 @@ void ExpectSame(const std::u16string& text) {
     std::string measured(bytes + 32, '\x5A');
     ASSERT_EQ(EncodeMeasuredUtf8(text.data(), size, &measured[0], static_cast<unsigned>(bytes)), bytes);
     unsigned plain_written = 0;
-    ASSERT_EQ(measured, Encode(false, text, static_cast<unsigned>(bytes), &plain_written));
+    const std::string plain = Encode(false, text, static_cast<unsigned>(bytes), &plain_written);
+    ASSERT_EQ(measured, plain);
+    // The stream's writers: with three bytes a unit, and the one that
+    // reserves the exact size first (once), through the scratch or not.
+    std::string wide(3 * size + 32, '\x5A');
+    ASSERT_EQ(EncodeUtf8(text.data(), size, &wide[0], 3 * size), bytes);
+    ASSERT_EQ(wide.substr(0, bytes), plain.substr(0, bytes));
+    ASSERT_EQ(wide.substr(bytes), std::string(3 * size + 32 - bytes, '\x5A'));
+    if (size == 0) return;
+    std::string reserved(bytes + 32, '\x5A');
+    std::vector<unsigned> reservations;
+    EncodeUtf8Reserving(text.data(), size, [&](unsigned n) -> void* {
+        reservations.push_back(n);
+        return &reserved[0];
+    });
+    ASSERT_EQ(reservations, std::vector<unsigned>{static_cast<unsigned>(bytes)});
+    ASSERT_EQ(reserved, plain);
+    EncodeUtf8Reserving(text.data(), size, [](unsigned) -> void* { return nullptr; });
 }
 
 TEST(Utf16ToUtf8Fast, RandomTextsOfEveryLengthTo64And4096) {
     Units units(12345);
     std::vector<unsigned> lengths;
     for (unsigned n = 0; n <= 64; ++n) lengths.push_back(n);
-    lengths.push_back(4096);
+    for (unsigned n : {kUtf8ScratchUnits - 1, kUtf8ScratchUnits, kUtf8ScratchUnits + 1, 4096u}) lengths.push_back(n);
     for (unsigned n : lengths) {
         for (int round = 0; round != 8; ++round) {
             std::u16string text;

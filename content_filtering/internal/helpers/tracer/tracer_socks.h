@@ -62,8 +62,11 @@ protected:
     ~TracerSocks();
 
 private:
-    // Null when the host answered the tracer lookup with success and no
-    // tracer: every message is then declined.
+    // Whether the host gave a tracer.
+    bool HasHostTracer() const noexcept;
+
+    // The host's tracer; when the host answered the tracer lookup with
+    // success and no tracer, a stand-in that declines every message.
     oru::objptr_t<oru::ITracer> m_wrapped;
     // The prefix text followed by the separator.
     oru::types::string_t m_prefix;

@@ -189,6 +189,15 @@ TEST(TracerSocksPrefixTest, HostWithoutATracerMakesItDeclineEverything) {
         char* buffer = nullptr;
         EXPECT_EQ(socks->PrepareMsg(oru::ITracer::Error, &buffer, 512), static_cast<int>(0x80000042u));
         EXPECT_EQ(buffer, nullptr);
+        // An enlargement, a request too large for 32 bits and a null buffer
+        // pointer are declined the same way, the buffer left as given.
+        char block[8];
+        buffer = block + 4;
+        EXPECT_EQ(socks->PrepareMsg(oru::ITracer::Error, &buffer, 1000), static_cast<int>(0x80000042u));
+        EXPECT_EQ(buffer, block + 4);
+        EXPECT_EQ(socks->PrepareMsg(oru::ITracer::Error, &buffer, 0xFFFFFFFFu), static_cast<int>(0x80000042u));
+        EXPECT_EQ(buffer, block + 4);
+        EXPECT_EQ(socks->PrepareMsg(oru::ITracer::Error, nullptr, 512), static_cast<int>(0x80000042u));
         char byte = 'x';
         EXPECT_EQ(socks->TraceMsg(&byte, 1), static_cast<int>(0x80000042u));
         EXPECT_EQ(byte, 'x');
