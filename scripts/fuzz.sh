@@ -4,17 +4,18 @@
 #   scripts/fuzz.sh TARGET SECONDS [JOBS] [-- LIBFUZZER_OPTIONS...]
 #
 # TARGET is the name without _fuzz (trace_stream, formatting, road,
-# mail_reader, utf8_to_wchar, wchar_to_utf8, mb_decoders). Builds the fuzz
-# preset, copies fuzz/corpus/TARGET into build/fuzz/corpus-TARGET (kept across
-# runs, so a longer run goes on from what the last one found) and fuzzes for
-# SECONDS with JOBS processes (default 1). Any sanitizer report stops the run;
-# a finding is saved under build/fuzz/findings/TARGET/ and the command that
-# reproduces it is printed. Exits 1 on a finding.
+# mail_reader, utf8_to_wchar, wchar_to_utf8, utf16_to_utf8, mb_decoders).
+# Builds the fuzz preset, copies fuzz/corpus/TARGET into
+# build/fuzz/corpus-TARGET (kept across runs, so a longer run goes on from
+# what the last one found) and fuzzes for SECONDS with JOBS processes
+# (default 1). Any sanitizer report stops the run; a finding is saved under
+# build/fuzz/findings/TARGET/ and the command that reproduces it is printed.
+# Exits 1 on a finding.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 if [ $# -lt 2 ]; then
-  sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 target=$1
