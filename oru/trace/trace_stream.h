@@ -121,8 +121,8 @@ public:
     // is written in one pass; otherwise its size is had first (from a
     // scratch encoding when it is short, by measuring when it is long) and
     // reserved at once, so it costs one enlargement at most, and it is
-    // dropped when that cannot be had. Either way the bytes, the length and the host calls are the
-    // same. Resets the width to 0.
+    // dropped when that cannot be had. Either way the bytes, the length and
+    // the host calls are the same. Resets the width to 0.
     void InsertUtf16(const char* prefix, unsigned p, const char16_t* text, unsigned n) noexcept {
         // The common piece, inline: no width, no prefix, room for any text.
         if (__builtin_expect(m_width == 0 && p == 0 && std::uint64_t(n) * kMaxUtf8BytesPerUnit <= m_capacity - m_length,
