@@ -87,6 +87,21 @@ public:
         if (void* at = Append(n)) std::memcpy(at, bytes, n);
     }
 
+    // Writes `n` units of UTF-16 text as UTF-8, as one piece: in one pass when
+    // the room left holds the most bytes the text can take; otherwise its
+    // size is had first (from a scratch encoding when it is short, by
+    // measuring when it is long) and reserved at once, so it costs one
+    // enlargement at most, and it is dropped when that cannot be had. Either
+    // way the bytes, the length and the host calls are the same. Width is
+    // neither read nor reset.
+    void AppendUtf16(const char16_t* text, unsigned n) noexcept {
+        if (__builtin_expect(std::uint64_t(n) * kMaxUtf8BytesPerUnit <= m_capacity - m_length, 1)) {
+            m_length += EncodeUtf8(text, n, m_data + m_length, m_capacity - m_length);
+            return;
+        }
+        AppendUtf16Reserving(text, n);
+    }
+
     // Writes `count` fill characters as one piece. Width is neither read nor
     // reset.
     void AppendFill(unsigned count) noexcept {
@@ -115,19 +130,13 @@ public:
         InsertPadded(nullptr, 0, n, [&] { AppendBytes(text, bytes); });
     }
 
-    // Writes `n` units of UTF-16 text as UTF-8 behind a narrow `prefix` of `p`
-    // bytes, within the field width (counted in UTF-16 units plus prefix
-    // bytes). When the room left holds the most bytes the text can take, it
-    // is written in one pass; otherwise its size is had first (from a
-    // scratch encoding when it is short, by measuring when it is long) and
-    // reserved at once, so it costs one enlargement at most, and it is
-    // dropped when that cannot be had. Either way the bytes, the length and
-    // the host calls are the same. Resets the width to 0.
+    // Writes `n` units of UTF-16 text as UTF-8 (AppendUtf16) behind a narrow
+    // `prefix` of `p` bytes, within the field width (counted in UTF-16 units
+    // plus prefix bytes). Resets the width to 0.
     void InsertUtf16(const char* prefix, unsigned p, const char16_t* text, unsigned n) noexcept {
-        // The common piece, inline: no width, no prefix, room for any text.
-        if (__builtin_expect(m_width == 0 && p == 0 && std::uint64_t(n) * kMaxUtf8BytesPerUnit <= m_capacity - m_length,
-                             1)) {
-            m_length += EncodeUtf8(text, n, m_data + m_length, m_capacity - m_length);
+        // The common piece, inline: no width, no prefix.
+        if (__builtin_expect(m_width == 0 && p == 0, 1)) {
+            AppendUtf16(text, n);
             return;
         }
         InsertUtf16Padded(prefix, p, text, n);
@@ -164,17 +173,18 @@ private:
                                     : stream::fill_place::before;
     }
 
-    // InsertUtf16 for every other piece, out of line.
+    // InsertUtf16 with a width or a prefix, out of line.
     __attribute__((noinline)) void InsertUtf16Padded(const char* prefix, unsigned p, const char16_t* text,
                                                      unsigned n) noexcept {
         InsertPadded(prefix, p, std::uint64_t(p) + n, [&] {
-            if (n == 0) return;
-            if (std::uint64_t(n) * kMaxUtf8BytesPerUnit <= m_capacity - m_length) {
-                m_length += EncodeUtf8(text, n, m_data + m_length, m_capacity - m_length);
-                return;
-            }
-            EncodeUtf8Reserving(text, n, [this](unsigned bytes) { return Append(bytes); });
+            if (n != 0) AppendUtf16(text, n);
         });
+    }
+
+    // AppendUtf16 without the room for three bytes a unit, out of line:
+    // ordinary lines never get here.
+    __attribute__((noinline)) void AppendUtf16Reserving(const char16_t* text, unsigned n) noexcept {
+        EncodeUtf8Reserving(text, n, [this](unsigned bytes) { return Append(bytes); });
     }
 
     // Asks the host for room for `need` bytes; returns whether it gave it.

@@ -23,11 +23,13 @@ template <std::size_t N>
 inline int TraceFakeCall(oru::ITracer* tracer, const oru::types::string16_t& tag, const char (&operation)[N]) {
     // The hot path of every session call: the line is written out of line,
     // so that a declined one costs only the host call; the operation is a
-    // literal, so its length is known there.
+    // literal, so its length is known there. The line has no field width, so
+    // its three pieces are appended as they are, with no padding to consider.
     oru::detail::TraceLine(tracer, oru::ITracer::Debug, [&tag, &operation](oru::detail::TraceStream2& line) {
-        line << tag;
-        line.InsertNarrow(operation, N - 1);
-        line << " (fake)";
+        static constexpr char kSuffix[] = " (fake)";
+        line.AppendUtf16(tag.data(), tag.length());
+        line.AppendBytes(operation, N - 1);
+        line.AppendBytes(kSuffix, sizeof kSuffix - 1);
     });
     return oru::result::Ok;
 }
