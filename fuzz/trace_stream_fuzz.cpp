@@ -38,7 +38,8 @@ enum class OpKind : std::uint8_t {
     NullUtf16,
     Bytes,         // AppendBytes
     FillRun,       // AppendFill
-    kLast = FillRun,
+    Utf16Append,   // AppendUtf16: no width read or reset
+    kLast = Utf16Append,
 };
 
 struct Op {
@@ -130,6 +131,9 @@ Program Parse(const std::uint8_t* bytes, std::size_t size) {
             op.narrow = data.ConsumeRandomLengthString(8);
             op.utf16 = TakeUtf16(data, 600);
             break;
+        case OpKind::Utf16Append:
+            op.utf16 = TakeUtf16(data, 600);
+            break;
         case OpKind::FillRun:
             op.number = data.ConsumeIntegralInRange<unsigned>(0, 1100);
             break;
@@ -164,6 +168,7 @@ Stream& operator<<(Stream& stream, const Insertions& insertions) noexcept {
         case OpKind::NullUtf16: stream << static_cast<const char16_t*>(nullptr); break;
         case OpKind::Bytes: stream.AppendBytes(op.narrow.data(), static_cast<unsigned>(op.narrow.size())); break;
         case OpKind::FillRun: stream.AppendFill(op.number); break;
+        case OpKind::Utf16Append: stream.AppendUtf16(op.utf16.data(), static_cast<unsigned>(op.utf16.size())); break;
         }
     }
     return stream;
@@ -276,6 +281,7 @@ private:
         case OpKind::Utf16Insert: Padded(op.narrow, op.narrow.size() + op.utf16.size(), Utf8Of(op.utf16)); break;
         case OpKind::Bytes: Piece(op.narrow); break;
         case OpKind::FillRun: Piece(std::string(op.number, m_fill)); break;
+        case OpKind::Utf16Append: Piece(Utf8Of(op.utf16)); break;
         }
     }
 
