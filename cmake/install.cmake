@@ -23,10 +23,11 @@ set(HEURAP_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/HeurapFake)
 set_target_properties(heurap_interfaces PROPERTIES EXPORT_NAME interfaces)
 set_target_properties(heurap_fake PROPERTIES EXPORT_NAME module)
 set_target_properties(heurap_host PROPERTIES EXPORT_NAME host)
+set_target_properties(heurap_road PROPERTIES EXPORT_NAME road)
 
 install(TARGETS heurap_fake EXPORT HeurapFakeTargets
   LIBRARY DESTINATION ${HEURAP_MODULE_INSTALL_DIR})
-install(TARGETS heurap_interfaces heurap_host EXPORT HeurapFakeTargets
+install(TARGETS heurap_interfaces heurap_host heurap_road EXPORT HeurapFakeTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 # The public interface headers, each at its path from the repository root:
 # the very set the host library compiles against (heurap_interfaces).
@@ -37,15 +38,16 @@ endforeach()
 get_filename_component(folder ${HEURAP_VERSION_HEADER} DIRECTORY)
 install(FILES ${HEURAP_INTERFACES_ROOT}/${HEURAP_VERSION_HEADER}
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder})
-install(DIRECTORY host/include/heurap_host DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(DIRECTORY host/doubles/include/heurap_host host/road/include/heurap_road
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 if(TARGET heurap_host_cli)
   set_target_properties(heurap_host_cli PROPERTIES EXPORT_NAME heurap-host)
   install(TARGETS heurap_host_cli EXPORT HeurapFakeTargets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(DIRECTORY samples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/heurap_fake/samples)
-  if(EXISTS ${PROJECT_SOURCE_DIR}/tools/heurap_host/heurap-host.1)
-    install(FILES tools/heurap_host/heurap-host.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/tools/cli/heurap-host.1)
+    install(FILES tools/cli/heurap-host.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
 endif()
 install(FILES docs/integrators_guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "heurap_host/mail_message.h"
+#include "heurap_road/mail_message.h"
 
 namespace {
 

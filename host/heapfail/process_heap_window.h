@@ -6,7 +6,7 @@
 // the whole process's.
 #pragma once
 
-#include "heurap_host/road_driver.h"
+#include "heurap_road/road_driver.h"
 #include "host/heapfail/failing_malloc.h"
 
 namespace heapfail {

@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tools/heurap_host/event_pipe.h"
-#include "tools/heurap_host/json_report.h"
-#include "tools/heurap_host/tap_report.h"
+#include "tools/cli/event_pipe.h"
+#include "tools/cli/json_report.h"
+#include "tools/cli/tap_report.h"
 
 namespace {
 

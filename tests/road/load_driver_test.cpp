@@ -4,7 +4,7 @@
 // shows in the line checks.
 #include <gtest/gtest.h>
 
-#include "heurap_host/load_driver.h"
+#include "heurap_road/load_driver.h"
 #include "tests/road/road_recording.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "heurap_host/road_driver.h"
+#include "heurap_road/road_driver.h"
 #include "tests/road/road_recording.h"
 #include "tests/road/sample_road.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service_factory.h"
-#include "heurap_host/golden_lines.h"
+#include "heurap_road/golden_lines.h"
 #include "oru/interfaces/iobject_factory.h"
 #include "oru/interfaces/module_exports.h"
 #include "oru/object/objptr.h"

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "heurap_host/road_driver.h"
+#include "heurap_road/road_driver.h"
 #include "host/heapfail/process_heap_window.h"
 #include "tests/road/road_recording.h"
 #include "tests/road/sample_road.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "heurap_host/road_driver.h"
-#include "heurap_host/road_steps.h"
+#include "heurap_road/road_driver.h"
+#include "heurap_road/road_steps.h"
 #include "tests/road/road_recording.h"
-#include "tools/heurap_host/report.h"
-#include "tools/heurap_host/road_runs.h"
-#include "tools/heurap_host/run_watch.h"
+#include "tools/cli/report.h"
+#include "tools/cli/road_runs.h"
+#include "tools/cli/run_watch.h"
 #include "tests/road/sample_road.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "heurap_host/golden_lines.h"
-#include "heurap_host/road_observer.h"
+#include "heurap_road/golden_lines.h"
+#include "heurap_road/road_observer.h"
 
 namespace road {
 

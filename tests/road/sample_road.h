@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "heurap_host/mail_message.h"
+#include "heurap_road/mail_message.h"
 #include "heurap_host/module_loader.h"
-#include "heurap_host/road_driver.h"
+#include "heurap_road/road_driver.h"
 #include "tests/road/road_recording.h"
 
 namespace road {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "heurap_host/load_driver.h"
-#include "heurap_host/road_observer.h"
+#include "heurap_road/load_driver.h"
+#include "heurap_road/road_observer.h"
 #include "options.h"
 
 namespace heurap {

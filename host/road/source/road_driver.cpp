@@ -1,4 +1,4 @@
-#include "heurap_host/road_driver.h"
+#include "heurap_road/road_driver.h"
 
 #include <link.h>
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "heurap_host/road_driver.h"
+#include "heurap_road/road_driver.h"
 
 namespace heurap {
 namespace tool {

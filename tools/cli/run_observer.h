@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "heurap_host/road_observer.h"
+#include "heurap_road/road_observer.h"
 #include "report.h"
 
 namespace heurap {

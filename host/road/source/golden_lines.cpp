@@ -1,4 +1,4 @@
-#include "heurap_host/golden_lines.h"
+#include "heurap_road/golden_lines.h"
 
 #include "heurap_host/visible_bytes.h"
 

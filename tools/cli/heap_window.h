@@ -5,7 +5,7 @@
 // replacement (the sanitizers own malloc there).
 #pragma once
 
-#include "heurap_host/road_driver.h"
+#include "heurap_road/road_driver.h"
 
 namespace heurap {
 namespace tool {

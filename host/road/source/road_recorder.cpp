@@ -9,7 +9,7 @@
 #include "content_filtering/services/anti_phishing/interfaces/i_mail_session.h"
 #include "content_filtering/services/anti_phishing/interfaces/i_mail_session_factory.h"
 #include "heurap_host/result_text.h"
-#include "heurap_host/road_driver.h"
+#include "heurap_road/road_driver.h"
 #include "heurap_host/visible_bytes.h"
 #include "oru/interfaces/iallocator.h"
 #include "oru/interfaces/iobject.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "heurap_host/host.h"
-#include "heurap_host/road_observer.h"
+#include "heurap_road/road_observer.h"
 
 namespace heurap {
 namespace host {

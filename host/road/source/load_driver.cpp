@@ -1,4 +1,4 @@
-#include "heurap_host/load_driver.h"
+#include "heurap_road/load_driver.h"
 
 #include <algorithm>
 #include <atomic>

@@ -25,13 +25,13 @@
 #include <vector>
 
 #include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service_factory.h"
-#include "heurap_host/golden_lines.h"
+#include "heurap_road/golden_lines.h"
 #include "heurap_host/host.h"
 #include "heurap_host/io_stub.h"
-#include "heurap_host/mail_message.h"
+#include "heurap_road/mail_message.h"
 #include "heurap_host/module_loader.h"
-#include "heurap_host/road_observer.h"
-#include "heurap_host/road_steps.h"
+#include "heurap_road/road_observer.h"
+#include "heurap_road/road_steps.h"
 #include "oru/interfaces/iobject_factory.h"
 #include "oru/result_codes.h"
 

@@ -1,4 +1,4 @@
-#include "heurap_host/mail_message.h"
+#include "heurap_road/mail_message.h"
 
 #include <cctype>
 #include <utility>

@@ -1,11 +1,11 @@
-#include "heurap_host/road_steps.h"
+#include "heurap_road/road_steps.h"
 
 #include <cstring>
 #include <new>
 #include <utility>
 
 #include "heurap_host/result_text.h"
-#include "heurap_host/road_driver.h"
+#include "heurap_road/road_driver.h"
 #include "heurap_host/visible_bytes.h"
 #include "oru/result_codes.h"
 #include "oru/types/range.h"

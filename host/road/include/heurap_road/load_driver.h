@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "heurap_host/mail_message.h"
-#include "heurap_host/road_driver.h"
-#include "heurap_host/road_observer.h"
+#include "heurap_road/mail_message.h"
+#include "heurap_road/road_driver.h"
+#include "heurap_road/road_observer.h"
 
 namespace heurap {
 namespace host {

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "heurap_host/load_driver.h"
-#include "heurap_host/road_driver.h"
+#include "heurap_road/load_driver.h"
+#include "heurap_road/road_driver.h"
 
 namespace heurap {
 namespace tool {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "heurap_host/mail_message.h"
+#include "heurap_road/mail_message.h"
 #include "options.h"
 #include "run_observer.h"
 
