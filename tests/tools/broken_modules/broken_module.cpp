@@ -7,7 +7,10 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "oru/interfaces/module_exports.h"
 #include "oru/interfaces/itracer.h"
@@ -26,6 +29,8 @@ enum class Fault {
     not_implemented,         // the factory refuses to create the service factory
     enlarges_line,           // asks for 8 more bytes before it submits AppendHtml's line
     wrong_level,             // begins the session lines at level 900, not 800
+    addurl_writes_addtext,   // AddUrl's line names AddText
+    wrong_line_on_a_thread,  // as wrong_line, but only on a thread other than the first to write it
 };
 constexpr Fault kFault = Fault::HEURAP_BROKEN_FAULT;
 
@@ -86,6 +91,12 @@ public:
         return m_host->PrepareMsg(level, buffer, size);
     }
     int TraceMsg(char* buffer, unsigned length) override {
+        if (kFault == Fault::addurl_writes_addtext && buffer != nullptr && length + 1 <= m_size &&
+            Contains(buffer, length, "AddUrl (fake)")) {
+            static const char kText[] = "AddText (fake)";
+            std::memcpy(buffer + length - (sizeof kText - 2), kText, sizeof kText - 1);
+            ++length;
+        }
         if (buffer != nullptr && Contains(buffer, length, kFaultyCall)) Strike(buffer, length);
         return m_host->TraceMsg(buffer, length);
     }
@@ -96,14 +107,28 @@ private:
         case Fault::crash_in_session: Crash(); break;
         case Fault::hang_in_session: Hang(); break;
         case Fault::wrong_line: buffer[length - 1] ^= 1; break;
+        case Fault::wrong_line_on_a_thread:
+            if (!OnFirstThread()) buffer[length - 1] ^= 1;
+            break;
         case Fault::overruns_buffer: std::memset(buffer + m_size, 'x', kOverrun); break;
         case Fault::enlarges_line: m_host->PrepareMsg(oru::ITracer::BufferEnlarge, &buffer, length + 8); break;
         default: break;
         }
     }
 
+    // Whether the calling thread is the first that wrote the faulty call's line.
+    static bool OnFirstThread() {
+        static std::mutex mutex;
+        static std::thread::id first;
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (first == std::thread::id()) first = std::this_thread::get_id();
+        return first == std::this_thread::get_id();
+    }
+
     oru::ITracer* m_host = nullptr;
-    unsigned m_size = 0;  // the size asked for the buffer of the line being written
+    // The size asked for the buffer of the line being written (atomic: the
+    // host's threads write lines at once).
+    std::atomic<unsigned> m_size{0};
     bool m_lost_release = false;
 };
 
