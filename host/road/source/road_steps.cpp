@@ -106,6 +106,7 @@ void AddEntrySteps(std::vector<RoadStep>& steps) {
         return result;
     };
     factory.result = oru::result::Ok;
+    factory.failure = FailureSite::ObjectConstruction;
     factory.name = Fixed(get);
     factory.out_object = true;
     factory.stops_road = true;
@@ -226,6 +227,7 @@ void AddEntryMisuseSteps(std::vector<RoadStep>& steps) {
             if (result >= 0 && s.out != nullptr) ReleaseObject(s, s.out);
         };
         create.result = c.result;
+        create.failure = FailureSite::ObjectConstruction;
         create.name = Fixed(c.name);
         create.out_object = true;
         steps.push_back(create);
@@ -255,6 +257,7 @@ void AddServiceFactorySteps(std::vector<RoadStep>& steps, const GoldenLines& gol
         return result;
     };
     factory.result = oru::result::Ok;
+    factory.failure = FailureSite::ObjectConstruction;
     factory.name = Fixed("CreateInstance(IAntiPhishingServiceFactory)");
     factory.out_object = true;
     factory.stops_road = true;
@@ -331,6 +334,7 @@ void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
         return result;
     };
     service.result = oru::result::Ok;
+    service.failure = FailureSite::ServiceCreation;
     service.name = Fixed(create);
     service.out_object = true;
     service.stops_road = true;
@@ -356,6 +360,7 @@ void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
         return result;
     };
     http.result = oru::result::Ok;
+    http.never_fails = true;
     http.name = Fixed("GetHttpSessionFactory");
     http.out_object = true;
     http.stops_road = true;
@@ -374,6 +379,7 @@ void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
         return result;
     };
     mail.result = oru::result::Ok;
+    mail.never_fails = true;
     mail.name = Fixed("GetMailSessionFactory");
     mail.out_object = true;
     mail.stops_road = true;

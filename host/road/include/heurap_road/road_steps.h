@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "heurap_road/call_oracle.h"
 #include "heurap_road/golden_lines.h"
 #include "heurap_road/road_state.h"
 
@@ -72,6 +73,10 @@ struct RoadStep {
     bool out_object = false;
     // A failure stops the main road here (the outcome names the call).
     bool stops_road = false;
+    // The call never fails, whatever the fault (as ResultRule::Always).
+    bool never_fails = false;
+    // Where its failure writes its one level-300 line.
+    FailureSite failure = FailureSite::None;
     // The answer is the whole module's (its live objects): not compared when
     // other roads share the module.
     bool whole_module = false;
@@ -87,6 +92,18 @@ struct RoadStep {
     bool live_before_holdings = false;
     // A release: the count it must leave (negative: not a release).
     int count = -1;
+
+    // What the call must give, under a fault or not (call_oracle.h); a
+    // release's count is held to `count` apart, its result here is 0.
+    CallRule Rule() const {
+        CallRule oracle;
+        oracle.success = count >= 0 ? 0 : result;
+        oracle.lines = lines;
+        oracle.never_fails = never_fails || rule == ResultRule::Always;
+        oracle.site = failure;
+        oracle.may_report_reset = count >= 0;
+        return oracle;
+    }
 };
 
 // The road with the module's lines from `golden`, in order.
