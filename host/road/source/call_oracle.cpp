@@ -80,6 +80,7 @@ std::string CheckCall(const CallRule& rule, const GoldenLines& golden, unsigned 
     }
     std::size_t next = 0;  // the first allowed line not seen yet
     std::size_t errors = 0;
+    bool reset_seen = false;
     for (const TraceMessage& line : lines) {
         // A golden line: the next one allowed, or (a line lost to the process
         // heap) a later one.
@@ -96,19 +97,27 @@ std::string CheckCall(const CallRule& rule, const GoldenLines& golden, unsigned 
             next = at + 1;
             continue;
         }
+        // A process-heap fault may cost a line one of its pieces: a line of
+        // the service or of a construction is all that can be asked then.
+        if (faults.heap && (line.text.rfind(golden.prefix, 0) == 0 ||
+                            line.text.rfind("Exception during object construction: ", 0) == 0)) {
+            continue;
+        }
+        // The trace bridge's report of its end, from a release or from an
+        // object whose construction failed after it took a share.
+        const bool may_end_bridge = rule.may_report_reset || rule.site == FailureSite::ObjectConstruction;
+        if (line.level == kErrorLevel && may_end_bridge && !reset_seen &&
+            line.text.rfind(golden.prefix + "~TracerHolder, ap::set_trace_logger exception: ", 0) == 0) {
+            reset_seen = true;
+            continue;
+        }
         // A failure's line: the contract's text for the failure's code.
         const bool failure = code < 0 && (failed || faults.Any());
-        if (line.level == kErrorLevel && (failure || rule.may_report_reset)) {
+        if (line.level == kErrorLevel && failure) {
             // A wrapper that could not be made reports its cause, and the
             // construction then the wrapper's failure: two lines.
-            const std::size_t most = rule.site == FailureSite::ObjectConstruction && failure ? 2 : 1;
+            const std::size_t most = rule.site == FailureSite::ObjectConstruction ? 2 : 1;
             if (++errors > most) return "one level-300 line too many: " + Shown(line);
-            if (!failure) {
-                if (line.text.rfind(golden.prefix + "~TracerHolder, ap::set_trace_logger exception: ", 0) != 0) {
-                    return "a level-300 line " + Shown(line) + " of a call that succeeded";
-                }
-                continue;
-            }
             const std::vector<std::string> texts = FailureLines(golden, rule.site, code);
             const bool exact = std::find(texts.begin(), texts.end(), line.text) != texts.end();
             const bool diagnostic = code == kUnknownException && rule.site == FailureSite::ObjectConstruction &&

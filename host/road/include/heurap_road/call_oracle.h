@@ -2,7 +2,7 @@
 // check mode and the road fuzzer alike. Without a fault: its result, and
 // exactly the golden lines the host's level allows, in order, each asking
 // for the one size. Under a fault: a prefix of those lines (in order with
-// gaps when a process-heap fault may cost a line its bytes), and, only when
+// gaps under a process-heap fault), and, only when
 // the call failed, at most one level-300 line of the exact text the
 // contract gives for that failure (two for an object whose wrapper could not
 // be made: the cause, then the wrapper's failure); a failure carries a code the fault
@@ -38,7 +38,8 @@ struct CallRule {
     FailureSite site = FailureSite::None;
     // A release may end the trace bridge, whose reset of the analysis
     // library's logger reports its own failure at level 300, the release
-    // succeeding all the same.
+    // succeeding all the same (so may an object construction that fails
+    // after the object took its share of the bridge).
     bool may_report_reset = false;
 };
 
