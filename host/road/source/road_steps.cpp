@@ -318,6 +318,31 @@ void AddServiceFactorySteps(std::vector<RoadStep>& steps, const GoldenLines& gol
     }
 }
 
+// One of the service's session-factory getters: it hands out the factory
+// into `slot`, and never fails.
+template <class Factory>
+RoadStep FactoryGetter(Factory* RoadState::*slot, const char* call, const char* argument,
+                       int (IAntiPhishingService::*get)(Factory**)) {
+    RoadStep getter;
+    getter.when = [](const RoadState& s) { return s.service != nullptr; };
+    getter.call = call;
+    getter.object = "service";
+    getter.label = Fixed(std::string(call) + "(" + argument + ")");
+    getter.run = [slot, get](RoadState& s) {
+        Factory* made = nullptr;
+        const int result = (s.service->*get)(&made);
+        s.made = made != nullptr;
+        if (result >= 0) s.*slot = made;
+        return result;
+    };
+    getter.result = oru::result::Ok;
+    getter.never_fails = true;
+    getter.name = Fixed(call);
+    getter.out_object = true;
+    getter.stops_road = true;
+    return getter;
+}
+
 void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     const std::string create = "CreateAntiPhishingService(io, &service)";
     RoadStep service;
@@ -345,44 +370,12 @@ void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     service.holdings = WithServiceFactory(1);
     steps.push_back(service);
 
-    const RoadStep::Guard has_service = [](const RoadState& s) { return s.service != nullptr; };
-    RoadStep http;
+    RoadStep http = FactoryGetter(&RoadState::http_factory, "GetHttpSessionFactory", "&http",
+                                  &IAntiPhishingService::GetHttpSessionFactory);
     http.title = Fixed("service->GetHttpSessionFactory(&http), service->GetMailSessionFactory(&mail)");
-    http.when = has_service;
-    http.call = "GetHttpSessionFactory";
-    http.object = "service";
-    http.label = Fixed("GetHttpSessionFactory(&http)");
-    http.run = [](RoadState& s) {
-        IHttpSessionFactory* made = nullptr;
-        const int result = s.service->GetHttpSessionFactory(&made);
-        s.made = made != nullptr;
-        if (result >= 0) s.http_factory = made;
-        return result;
-    };
-    http.result = oru::result::Ok;
-    http.never_fails = true;
-    http.name = Fixed("GetHttpSessionFactory");
-    http.out_object = true;
-    http.stops_road = true;
     steps.push_back(http);
-
-    RoadStep mail;
-    mail.when = has_service;
-    mail.call = "GetMailSessionFactory";
-    mail.object = "service";
-    mail.label = Fixed("GetMailSessionFactory(&mail)");
-    mail.run = [](RoadState& s) {
-        IMailSessionFactory* made = nullptr;
-        const int result = s.service->GetMailSessionFactory(&made);
-        s.made = made != nullptr;
-        if (result >= 0) s.mail_factory = made;
-        return result;
-    };
-    mail.result = oru::result::Ok;
-    mail.never_fails = true;
-    mail.name = Fixed("GetMailSessionFactory");
-    mail.out_object = true;
-    mail.stops_road = true;
+    RoadStep mail = FactoryGetter(&RoadState::mail_factory, "GetMailSessionFactory", "&mail",
+                                  &IAntiPhishingService::GetMailSessionFactory);
     mail.after = Fixed("the session factory getters");
     mail.check_lines = true;
     mail.check_holdings = true;
