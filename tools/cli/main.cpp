@@ -72,7 +72,7 @@ int Main(int argc, char** argv) {
         return kPassed;
     }
     const bool heap_faults = options.road.faults.fail_heap != 0 || options.sweep == heurap::tool::Sweep::Heap;
-    if (heap_faults && heurap::tool::ProcessHeapWindow() == nullptr) {
+    if (heap_faults && heurap::tool::BuildHeapWindow() == nullptr) {
         PrintFailureLine(std::string(options.road.faults.fail_heap != 0 ? "--fail-heap" : "--sweep heap") +
                          ": this build cannot fail the process heap (the sanitizers own it)");
         return kBadInput;
@@ -91,7 +91,7 @@ int Main(int argc, char** argv) {
     message = std::string();
 
     heurap::host::RoadSettings settings = options.road;
-    if (options.threads == 1) settings.window = heurap::tool::ProcessHeapWindow();
+    if (options.threads == 1) settings.window = heurap::tool::BuildHeapWindow();
     std::FILE* trace_file = nullptr;
     if (!options.trace_file.empty()) {
         trace_file = std::fopen(options.trace_file.c_str(), "wb");

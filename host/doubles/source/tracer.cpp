@@ -1,3 +1,4 @@
+// The strict host tracer: the trace protocol checked, recorded, and failed on demand.
 #include "heurap_host/tracer.h"
 
 #include <cstring>
