@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "heurap_host/result_text.h"
-#include "heurap_road/road_driver.h"
 #include "heurap_host/visible_bytes.h"
 #include "oru/result_codes.h"
 #include "oru/types/range.h"
