@@ -78,34 +78,6 @@ InterfacePointers ObjectRules::Check(const std::string& name, oru::IObject* obje
     }
     m_sink.Found(one_reference.Result("one-reference", name, "every answer carries one reference", kContractObjectModel));
 
-    // primary-interface: 0 answers one of the object's own interface pointers.
-    const auto primary = answers.find(0);
-    if (primary == answers.end()) {
-        m_sink.Found(Finding{Level::Fail, "primary-interface", name, "QueryInterface(0) is not answered",
-                             kContractObjectModel});
-    } else {
-        unsigned primary_id = 0;
-        for (const auto& entry : answers) {
-            if (entry.first != 0 && entry.second == primary->second) {
-                primary_id = entry.first;
-                break;
-            }
-        }
-        if (primary_id != 0) {
-            m_sink.Found(Finding{Level::Pass, "primary-interface", name,
-                                 "QueryInterface(0) gives the " + Named(primary_id) + " pointer",
-                                 kContractObjectModel});
-        } else if (answers.size() == 1) {
-            m_sink.Found(Finding{Level::Warn, "primary-interface", name,
-                                 "answers no probed id but 0: name its interfaces with --interface",
-                                 kContractObjectModel});
-        } else {
-            m_sink.Found(Finding{Level::Fail, "primary-interface", name,
-                                 "QueryInterface(0) gives a pointer that none of its interfaces has",
-                                 kContractObjectModel});
-        }
-    }
-
     // Every answered interface asked every id: the rows of the relation,
     // grown by any interface an answered one leads to.
     std::vector<unsigned> rows;
@@ -153,6 +125,35 @@ InterfacePointers ObjectRules::Check(const std::string& name, oru::IObject* obje
     m_sink.Found(refusal.Result("refusal", name,
                                 "every unanswered id returns 0x80000001 and leaves no pointer behind",
                                 kContractObjectModel));
+
+    // primary-interface: 0 answers one of the object's own interface
+    // pointers, among all those any of its interfaces leads to.
+    const auto primary = answers.find(0);
+    if (primary == answers.end()) {
+        m_sink.Found(Finding{Level::Fail, "primary-interface", name, "QueryInterface(0) is not answered",
+                             kContractObjectModel});
+    } else {
+        unsigned primary_id = 0;
+        for (const auto& entry : answers) {
+            if (entry.first != 0 && entry.second == primary->second) {
+                primary_id = entry.first;
+                break;
+            }
+        }
+        if (primary_id != 0) {
+            m_sink.Found(Finding{Level::Pass, "primary-interface", name,
+                                 "QueryInterface(0) gives the " + Named(primary_id) + " pointer",
+                                 kContractObjectModel});
+        } else if (answers.size() == 1) {
+            m_sink.Found(Finding{Level::Warn, "primary-interface", name,
+                                 "answers no probed id but 0: name its interfaces with --interface",
+                                 kContractObjectModel});
+        } else {
+            m_sink.Found(Finding{Level::Fail, "primary-interface", name,
+                                 "QueryInterface(0) gives a pointer that none of its interfaces has",
+                                 kContractObjectModel});
+        }
+    }
 
     RuleVerdict reflexive, symmetric, transitive;
     for (const unsigned a : rows) {
