@@ -1,4 +1,5 @@
-// The inspection as one JSON document (its shape: docs/inspection_json.md).
+// The inspection as one JSON document; its shape is documented in the
+// integrator's guide (docs/integrators_guide.md, "The JSON document").
 #pragma once
 
 #include <nlohmann/json.hpp>
