@@ -26,8 +26,8 @@ std::string RuleModule(const std::string& fault) {
 }
 
 // The arguments that name the test module's class and its two interfaces.
-const std::vector<std::string> kOwnClass = {"--class", "0x5ca1ab1e", "--interface", "0x6a11e7e1",
-                                            "--interface", "0x6a11e7e2"};
+const std::vector<std::string> kOwnClass = {"--class",    "0x5ca1ab1e",  "--interface",
+                                            "0x6a11e7e1", "--interface", "0x6a11e7e2"};
 
 struct Inspected {
     ToolRun run;
@@ -78,7 +78,8 @@ TEST(InspectTest, RealModuleKeepsEveryRuleAndShowsItsClass) {
     std::vector<std::string> objects;
     for (const nlohmann::json& object : document.at("objects")) {
         std::string line = object.at("name").get<std::string>() + ":";
-        for (const nlohmann::json& interface : object.at("interfaces")) line += " " + interface.at("id").get<std::string>();
+        for (const nlohmann::json& interface : object.at("interfaces"))
+            line += " " + interface.at("id").get<std::string>();
         objects.push_back(line);
     }
     EXPECT_EQ(objects, (std::vector<std::string>{

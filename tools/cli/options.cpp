@@ -422,7 +422,8 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
                 } else {
                     interface_given = true;
                     std::vector<unsigned>& ids = options->inspect.interfaces;
-                    if (std::find(ids.begin(), ids.end(), number) == ids.end()) ids.push_back(static_cast<unsigned>(number));
+                    const unsigned interface_id = static_cast<unsigned>(number);
+                    if (std::find(ids.begin(), ids.end(), interface_id) == ids.end()) ids.push_back(interface_id);
                 }
                 break;
             case ':': {

@@ -50,9 +50,7 @@ Finding CheckExports(const ModuleFile& file) {
 
 }  // namespace
 
-bool LoadableHere(const ModuleFile& file) {
-    return file.elf_class == ToolClass() && file.machine == ToolMachine();
-}
+bool LoadableHere(const ModuleFile& file) { return file.elf_class == ToolClass() && file.machine == ToolMachine(); }
 
 std::vector<Finding> CheckModuleFile(const ModuleFile& file) {
     std::vector<Finding> findings;
@@ -62,17 +60,16 @@ std::vector<Finding> CheckModuleFile(const ModuleFile& file) {
         findings.push_back(FileFinding(Level::Pass, "class-and-machine", kind + ", as this tool", kContractAbi));
     } else {
         findings.push_back(FileFinding(Level::Fail, "class-and-machine",
-                                       kind + ", this tool is " + tool + ": it cannot load the module",
-                                       kContractAbi));
+                                       kind + ", this tool is " + tool + ": it cannot load the module", kContractAbi));
     }
-    findings.push_back(file.shared_object
-                           ? FileFinding(Level::Pass, "shared-object", "a shared object (ET_DYN)", kContractLoading)
-                           : FileFinding(Level::Fail, "shared-object", "not a shared object (ET_DYN)",
-                                         kContractLoading));
+    findings.push_back(
+        file.shared_object
+            ? FileFinding(Level::Pass, "shared-object", "a shared object (ET_DYN)", kContractLoading)
+            : FileFinding(Level::Fail, "shared-object", "not a shared object (ET_DYN)", kContractLoading));
     findings.push_back(CheckExports(file));
     if (!file.executable_stack) {
-        findings.push_back(FileFinding(Level::Pass, "executable-stack", "PT_GNU_STACK asks for no execution",
-                                       kContractFile));
+        findings.push_back(
+            FileFinding(Level::Pass, "executable-stack", "PT_GNU_STACK asks for no execution", kContractFile));
     } else {
         findings.push_back(FileFinding(Level::Fail, "executable-stack",
                                        file.stack_header ? "PT_GNU_STACK asks for an executable stack, which "

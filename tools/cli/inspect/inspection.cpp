@@ -81,10 +81,10 @@ bool Inspect(const InspectionSettings& settings, Inspection* inspection, std::st
                                                    kContractObjectModel});
             break;
         case ProbeEnd::Kind::TimedOut:
-            inspection->findings.push_back(Finding{Level::Fail, "hang", "module",
-                                                   "no answer within " + std::to_string(settings.timeout) +
-                                                       " seconds during: " + collector.LastCall(),
-                                                   kContractObjectModel});
+            inspection->findings.push_back(Finding{
+                Level::Fail, "hang", "module",
+                "no answer within " + std::to_string(settings.timeout) + " seconds during: " + collector.LastCall(),
+                kContractObjectModel});
             break;
         case ProbeEnd::Kind::Exited:
             if (end.status != 0) inspection->tool_error = "the probe of the module failed in the tool itself";

@@ -26,10 +26,10 @@ struct Inspection {
     InspectionSettings settings;
     bool file_read = false;  // `file` holds what the file says
     ModuleFile file;
-    bool probed = false;     // the probe ran (the file could be loaded here)
+    bool probed = false;  // the probe ran (the file could be loaded here)
     std::vector<ObjectReport> objects;
     std::vector<Finding> findings;  // the file's first, then the probe's
-    std::string tool_error;  // the tool's own failure in the child, or ""
+    std::string tool_error;         // the tool's own failure in the child, or ""
 };
 
 // Reads and probes the module. Returns false with a one-line `error` when the

@@ -12,8 +12,9 @@ namespace {
 nlohmann::json FileJson(const ModuleFile& file) {
     nlohmann::json undefined = nlohmann::json::array();
     for (const NeededSymbols& group : file.undefined) {
-        undefined.push_back({{"library", group.library.empty() ? nlohmann::json(nullptr) : nlohmann::json(group.library)},
-                             {"symbols", group.symbols}});
+        undefined.push_back(
+            {{"library", group.library.empty() ? nlohmann::json(nullptr) : nlohmann::json(group.library)},
+             {"symbols", group.symbols}});
     }
     nlohmann::json tls = nullptr;
     if (file.thread_local_storage) tls = {{"size", file.tls_size}, {"symbols", file.tls_symbols}};

@@ -25,24 +25,24 @@ struct NeededSymbols {
 };
 
 struct ModuleFile {
-    unsigned elf_class = 0;  // ELFCLASS32 or ELFCLASS64
-    unsigned machine = 0;    // e_machine
+    unsigned elf_class = 0;      // ELFCLASS32 or ELFCLASS64
+    unsigned machine = 0;        // e_machine
     bool shared_object = false;  // ET_DYN
     // Defined dynamic symbols that another object can bind to (global, weak
     // or unique; default or protected visibility), by name, sorted.
     std::vector<std::string> exports;
     // Undefined dynamic symbols, by the library expected to provide them.
     std::vector<NeededSymbols> undefined;
-    std::vector<std::string> needed;  // DT_NEEDED, in order
-    std::vector<std::string> rpath;   // DT_RPATH entries
-    std::vector<std::string> runpath; // DT_RUNPATH entries
-    bool stack_header = false;        // a PT_GNU_STACK entry exists
-    bool executable_stack = false;    // it asks for execution (or is missing)
-    bool text_relocations = false;    // DT_TEXTREL or DF_TEXTREL
-    std::size_t initialisers = 0;     // DT_INIT_ARRAY entries
-    bool init_function = false;       // DT_INIT
-    bool thread_local_storage = false;  // a PT_TLS segment
-    std::size_t tls_size = 0;           // its size in memory
+    std::vector<std::string> needed;       // DT_NEEDED, in order
+    std::vector<std::string> rpath;        // DT_RPATH entries
+    std::vector<std::string> runpath;      // DT_RUNPATH entries
+    bool stack_header = false;             // a PT_GNU_STACK entry exists
+    bool executable_stack = false;         // it asks for execution (or is missing)
+    bool text_relocations = false;         // DT_TEXTREL or DF_TEXTREL
+    std::size_t initialisers = 0;          // DT_INIT_ARRAY entries
+    bool init_function = false;            // DT_INIT
+    bool thread_local_storage = false;     // a PT_TLS segment
+    std::size_t tls_size = 0;              // its size in memory
     std::vector<std::string> tls_symbols;  // defined STT_TLS dynamic symbols
 };
 

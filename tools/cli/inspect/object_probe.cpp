@@ -118,8 +118,7 @@ private:
         }
         Report(Level::Pass, "factory", "oruGetObjectFactory", entry + " gives a factory", kContractOperations);
         ExpectUnload(1, "while the factory object lives");
-        const InterfacePointers factory_answers =
-            m_rules.Check("factory object", factory, oru::IObjectFactory::IID);
+        const InterfacePointers factory_answers = m_rules.Check("factory object", factory, oru::IObjectFactory::IID);
         m_sink.Object(ObjectReport{"factory object", entry, Ids(factory_answers)});
 
         RuleVerdict refusals;
@@ -149,7 +148,8 @@ private:
             } else if (out != nullptr) {
                 refusals.Violation(call + " returned " + Code(result) + " and left the out-pointer set");
             } else if (m_host.Counts() != before) {
-                refusals.Violation(call + " returned " + Code(result) + " and left " + heurap::host::Describe(m_host.Counts()));
+                refusals.Violation(call + " returned " + Code(result) + " and left " +
+                                   heurap::host::Describe(m_host.Counts()));
             }
         }
         m_sink.Found(refusals.Result("create-refusal", "factory object",
@@ -201,9 +201,11 @@ private:
         auto expect_own = [&](const char* call, int code, void* given, unsigned id) {
             const auto own = answers.find(id);
             if (code < 0 || given == nullptr) {
-                factories.Violation(std::string(call) + " returned " + Code(code) + (given == nullptr ? " and no factory" : ""));
+                factories.Violation(std::string(call) + " returned " + Code(code) +
+                                    (given == nullptr ? " and no factory" : ""));
             } else if (own == answers.end() || own->second != given) {
-                factories.Violation(std::string(call) + " gives another pointer than QueryInterface(" + HexId(id) + ")");
+                factories.Violation(std::string(call) + " gives another pointer than QueryInterface(" + HexId(id) +
+                                    ")");
             }
         };
         expect_own("GetHttpSessionFactory", http_result, http, IHttpSessionFactory::IID);
@@ -211,7 +213,7 @@ private:
         const int held = 1 + (http != nullptr ? 1 : 0) + (mail != nullptr ? 1 : 0);
         if (CurrentCount(service) != held) {
             factories.Violation("the service's count is " + std::to_string(CurrentCount(service)) + " holding " +
-                          std::to_string(held) + " references");
+                                std::to_string(held) + " references");
         }
         m_sink.Found(factories.Result("session-factories", "service",
                                       "GetHttpSessionFactory and GetMailSessionFactory give the service's own "
@@ -219,40 +221,16 @@ private:
                                       kContractOperations));
 
         const AnalysisOptions options{};
+        const HttpSessionParams params{};
         if (http != nullptr) {
-            const HostCounts before_session = m_host.Counts();
-            IHttpSession* session = nullptr;
-            m_sink.Call("IHttpSessionFactory::CreateSession");
-            const HttpSessionParams params{};
-            if (http->CreateSession(options, "", params, &session) >= 0 && session != nullptr) {
-                ExpectUnload(1, "while the HTTP session lives");
-                m_sink.Object(ObjectReport{"HTTP session", "IHttpSessionFactory::CreateSession",
-                                           Ids(m_rules.Check("HTTP session", session, IHttpSession::IID))});
-                ReleaseLast("HTTP session", session, before_session);
-            } else {
-                Report(Level::Fail, "session", "service", "IHttpSessionFactory::CreateSession gave no session",
-                       kContractOperations);
-            }
-            m_sink.Call("IHttpSessionFactory::CreateSession(null)");
-            NullOutFinding("service", "IHttpSessionFactory::CreateSession",
-                           http->CreateSession(options, "", params, nullptr));
+            ProbeSession<IHttpSession>("HTTP session", "IHttpSessionFactory::CreateSession", [&](IHttpSession** out) {
+                return http->CreateSession(options, "", params, out);
+            });
             http->Release();
         }
         if (mail != nullptr) {
-            const HostCounts before_session = m_host.Counts();
-            IMailSession* session = nullptr;
-            m_sink.Call("IMailSessionFactory::CreateSession");
-            if (mail->CreateSession(options, &session) >= 0 && session != nullptr) {
-                ExpectUnload(1, "while the mail session lives");
-                m_sink.Object(ObjectReport{"mail session", "IMailSessionFactory::CreateSession",
-                                           Ids(m_rules.Check("mail session", session, IMailSession::IID))});
-                ReleaseLast("mail session", session, before_session);
-            } else {
-                Report(Level::Fail, "session", "service", "IMailSessionFactory::CreateSession gave no session",
-                       kContractOperations);
-            }
-            m_sink.Call("IMailSessionFactory::CreateSession(null)");
-            NullOutFinding("service", "IMailSessionFactory::CreateSession", mail->CreateSession(options, nullptr));
+            ProbeSession<IMailSession>("mail session", "IMailSessionFactory::CreateSession",
+                                       [&](IMailSession** out) { return mail->CreateSession(options, out); });
             mail->Release();
         }
         m_sink.Call("GetHttpSessionFactory(null)");
@@ -260,6 +238,24 @@ private:
         m_sink.Call("GetMailSessionFactory(null)");
         NullOutFinding("service", "GetMailSessionFactory", service->GetMailSessionFactory(nullptr));
         ReleaseLast("service", service, before);
+    }
+
+    // A session `create` makes: checked and released; then `create` with a
+    // null out-pointer.
+    template <class Session, class Create>
+    void ProbeSession(const std::string& name, const std::string& call, const Create& create) {
+        const HostCounts before = m_host.Counts();
+        Session* session = nullptr;
+        m_sink.Call(call);
+        if (create(&session) >= 0 && session != nullptr) {
+            ExpectUnload(1, "while the " + name + " lives");
+            m_sink.Object(ObjectReport{name, call, Ids(m_rules.Check(name, session, Session::IID))});
+            ReleaseLast(name, session, before);
+        } else {
+            Report(Level::Fail, "session", "service", call + " gave no session", kContractOperations);
+        }
+        m_sink.Call(call + "(null)");
+        NullOutFinding("service", call, create(nullptr));
     }
 
     void NullOutFinding(const std::string& subject, const std::string& call, int result, bool nothing_left = true) {

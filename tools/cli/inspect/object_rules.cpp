@@ -72,11 +72,12 @@ InterfacePointers ObjectRules::Check(const std::string& name, oru::IObject* obje
         const int with_answer = CurrentCount(object);
         AsObject(answer.out)->Release();
         if (with_answer != before + 1) {
-            one_reference.Violation("QueryInterface(" + Named(id) + ") moved the count from " +
-                                    std::to_string(before) + " to " + std::to_string(with_answer) + ", not by one");
+            one_reference.Violation("QueryInterface(" + Named(id) + ") moved the count from " + std::to_string(before) +
+                                    " to " + std::to_string(with_answer) + ", not by one");
         }
     }
-    m_sink.Found(one_reference.Result("one-reference", name, "every answer carries one reference", kContractObjectModel));
+    m_sink.Found(
+        one_reference.Result("one-reference", name, "every answer carries one reference", kContractObjectModel));
 
     // Every answered interface asked every id: the rows of the relation,
     // grown by any interface an answered one leads to.
@@ -121,17 +122,18 @@ InterfacePointers ObjectRules::Check(const std::string& name, oru::IObject* obje
             }
         }
     }
-    m_sink.Found(identity.Result("identity", name, "QueryInterface(0) and every id give one pointer through every interface", kContractObjectModel));
-    m_sink.Found(refusal.Result("refusal", name,
-                                "every unanswered id returns 0x80000001 and leaves no pointer behind",
+    m_sink.Found(identity.Result("identity", name,
+                                 "QueryInterface(0) and every id give one pointer through every interface",
+                                 kContractObjectModel));
+    m_sink.Found(refusal.Result("refusal", name, "every unanswered id returns 0x80000001 and leaves no pointer behind",
                                 kContractObjectModel));
 
     // primary-interface: 0 answers one of the object's own interface
     // pointers, among all those any of its interfaces leads to.
     const auto primary = answers.find(0);
     if (primary == answers.end()) {
-        m_sink.Found(Finding{Level::Fail, "primary-interface", name, "QueryInterface(0) is not answered",
-                             kContractObjectModel});
+        m_sink.Found(
+            Finding{Level::Fail, "primary-interface", name, "QueryInterface(0) is not answered", kContractObjectModel});
     } else {
         unsigned primary_id = 0;
         for (const auto& entry : answers) {
@@ -164,15 +166,17 @@ InterfacePointers ObjectRules::Check(const std::string& name, oru::IObject* obje
             }
             for (const auto& c : reach[b.first]) {
                 if (reach[a].count(c.first) == 0) {
-                    transitive.Violation(Named(a) + " answers " + Named(b.first) + ", which answers " +
-                                         Named(c.first) + ", which " + Named(a) + " does not answer");
+                    transitive.Violation(Named(a) + " answers " + Named(b.first) + ", which answers " + Named(c.first) +
+                                         ", which " + Named(a) + " does not answer");
                 }
             }
         }
     }
     m_sink.Found(reflexive.Result("reflexive", name, "every interface answers its own id", kContractObjectModel));
-    m_sink.Found(symmetric.Result("symmetric", name, "every interface answers every interface that answers it", kContractObjectModel));
-    m_sink.Found(transitive.Result("transitive", name, "what an answered interface answers, every interface answers", kContractObjectModel));
+    m_sink.Found(symmetric.Result("symmetric", name, "every interface answers every interface that answers it",
+                                  kContractObjectModel));
+    m_sink.Found(transitive.Result("transitive", name, "what an answered interface answers, every interface answers",
+                                   kContractObjectModel));
 
     // One count shared by every interface, each call returning the new value.
     RuleVerdict counts;
@@ -200,19 +204,20 @@ InterfacePointers ObjectRules::Check(const std::string& name, oru::IObject* obje
     const int refused = object->QueryInterface(made_for, nullptr);
     const int after = CurrentCount(object);
     if (refused >= 0) {
-        m_sink.Found(Finding{Level::Fail, "null-out-pointer", name,
-                             "QueryInterface with a null out-parameter returned " + HexId(static_cast<unsigned>(refused)),
-                             kContractObjectModel});
+        m_sink.Found(
+            Finding{Level::Fail, "null-out-pointer", name,
+                    "QueryInterface with a null out-parameter returned " + HexId(static_cast<unsigned>(refused)),
+                    kContractObjectModel});
     } else if (after != before) {
         m_sink.Found(Finding{Level::Fail, "null-out-pointer", name,
-                             "QueryInterface with a null out-parameter moved the count from " +
-                                 std::to_string(before) + " to " + std::to_string(after),
+                             "QueryInterface with a null out-parameter moved the count from " + std::to_string(before) +
+                                 " to " + std::to_string(after),
                              kContractObjectModel});
     } else {
-        m_sink.Found(Finding{Level::Pass, "null-out-pointer", name,
-                             "QueryInterface with a null out-parameter is refused with " +
-                                 HexId(static_cast<unsigned>(refused)),
-                             kContractObjectModel});
+        m_sink.Found(
+            Finding{Level::Pass, "null-out-pointer", name,
+                    "QueryInterface with a null out-parameter is refused with " + HexId(static_cast<unsigned>(refused)),
+                    kContractObjectModel});
     }
     return answers;
 }

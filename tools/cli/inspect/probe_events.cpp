@@ -25,8 +25,8 @@ void ProbeEventWriter::Send(const std::string& line) {
 void ProbeEventWriter::Call(const std::string& call) { Send(nlohmann::json{{"call", call}}.dump()); }
 
 void ProbeEventWriter::Object(const ObjectReport& object) {
-    Send(nlohmann::json{{"object",
-                         {{"name", object.name}, {"made_by", object.made_by}, {"interfaces", object.interfaces}}}}
+    Send(nlohmann::json{
+        {"object", {{"name", object.name}, {"made_by", object.made_by}, {"interfaces", object.interfaces}}}}
              .dump());
 }
 

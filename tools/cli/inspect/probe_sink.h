@@ -15,9 +15,9 @@ namespace inspect {
 
 // One object the module handed out.
 struct ObjectReport {
-    std::string name;                 // "factory object", "object for 0xf785f72c", "service", ...
-    std::string made_by;              // the call that handed it out
-    std::vector<unsigned> interfaces; // the probed ids it answers, 0 included
+    std::string name;                  // "factory object", "object for 0xf785f72c", "service", ...
+    std::string made_by;               // the call that handed it out
+    std::vector<unsigned> interfaces;  // the probed ids it answers, 0 included
 };
 
 class ProbeSink {
