@@ -182,6 +182,24 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenRule{"can_unload_early", {"can-unload"}, {}, false}),
     [](const ::testing::TestParamInfo<BrokenRule>& info) { return std::string(info.param.fault); });
 
+TEST(InspectTest, ACrashIsAFailureNamingTheCallWithEveryFindingBeforeIt) {
+    const Inspected inspected = InspectJson(RuleModule("crashes"), kOwnClass);
+    ASSERT_FALSE(inspected.document.is_discarded()) << inspected.run.out << inspected.run.err;
+    EXPECT_EQ(inspected.run.status, 1);
+    const nlohmann::json& findings = inspected.document.at("findings");
+    ASSERT_FALSE(findings.empty());
+    const nlohmann::json& last = findings.back();
+    EXPECT_EQ(last.at("check"), "crash");
+    EXPECT_EQ(last.at("reason").get<std::string>().rfind("signal 11 ", 0), 0u) << last;
+    EXPECT_NE(last.at("reason").get<std::string>().find("during: QueryInterface on the object for 0x00000000"),
+              std::string::npos)
+        << last;
+    // The factory object was checked whole before the crash.
+    EXPECT_EQ(FindingsAt(inspected.document, "pass").count("freed-at-zero factory object"), 0u);
+    EXPECT_EQ(FindingsAt(inspected.document, "pass").count("reference-count factory object"), 1u);
+    EXPECT_EQ(FindingsAt(inspected.document, "pass").count("load module"), 1u);
+}
+
 TEST(InspectTest, BadCommandLinesExitTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {"--class", "0x5ca1ab1e"},

@@ -23,6 +23,7 @@ enum class Fault {
     count_old_value,   // AddRef returns the count before the increment
     not_freed,         // Release reaching zero leaves the object alive
     can_unload_early,  // oruCanUnloadModule answers 0 while objects live
+    crashes,           // QueryInterface for the host allocator's id writes through a null pointer
 };
 constexpr Fault kFault = Fault::HEURAP_INSPECT_FAULT;
 
@@ -70,6 +71,13 @@ private:
     std::atomic<int> m_count{0};
 };
 Stray g_stray;
+
+// A plain write through a null pointer: the sanitizers are told to let it
+// fault, so that the tool sees the crash a host would.
+__attribute__((no_sanitize("address", "thread", "undefined"))) void Crash() {
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
+}
 
 // Each interface's QueryInterface names the interface it was called through,
 // so that one of them can answer differently (asymmetric).
@@ -119,6 +127,7 @@ public:
     }
     int Query(unsigned iid, void** out, unsigned through) override {
         if (out == nullptr) return kInvalidArgument;
+        if (kFault == Fault::crashes && iid == oru::IAllocator::IID) Crash();
         oru::IObject* found = nullptr;
         if (iid == 0) {
             if (kFault == Fault::primary_pointer) return g_stray.QueryInterface(0, out);

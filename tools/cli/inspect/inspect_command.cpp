@@ -32,7 +32,7 @@ int RunInspectCommand(const Options& options) {
     if (options.format == Format::Json) {
         std::fputs((InspectionJson(inspection).dump(2) + "\n").c_str(), stdout);
     } else {
-        WriteInspectionText(inspection, options.road.verbose, stdout);
+        WriteInspectionText(inspection, options.road.verbose, options.quiet, stdout);
     }
     return AnyFailure(inspection.findings) ? 1 : 0;
 }

@@ -51,10 +51,10 @@ std::string Upper(const char* text) {
 
 }  // namespace
 
-void WriteInspectionText(const Inspection& inspection, bool verbose, std::FILE* out) {
-    std::fprintf(out, "Inspecting %s\n", inspection.settings.module_path.c_str());
-    if (inspection.file_read) WriteFile(inspection.file, verbose, out);
-    if (inspection.probed) {
+void WriteInspectionText(const Inspection& inspection, bool verbose, bool quiet, std::FILE* out) {
+    if (!quiet) std::fprintf(out, "Inspecting %s\n", inspection.settings.module_path.c_str());
+    if (!quiet && inspection.file_read) WriteFile(inspection.file, verbose, out);
+    if (!quiet && inspection.probed) {
         std::fprintf(out, "What class %s serves\n", HexId(inspection.settings.class_id).c_str());
         if (inspection.objects.empty()) std::fprintf(out, "  no object\n");
         for (const ObjectReport& object : inspection.objects) {
@@ -67,8 +67,9 @@ void WriteInspectionText(const Inspection& inspection, bool verbose, std::FILE* 
                          Joined(names).c_str());
         }
     }
-    std::fprintf(out, "Findings\n");
+    if (!quiet) std::fprintf(out, "Findings\n");
     for (const Finding& finding : inspection.findings) {
+        if (quiet && finding.level != Level::Warn && finding.level != Level::Fail) continue;
         std::fprintf(out, "  %-4s %s, %s: %s [%s]\n", Upper(LevelName(finding.level)).c_str(), finding.check.c_str(),
                      finding.subject.c_str(), finding.reason.c_str(), finding.contract.c_str());
     }

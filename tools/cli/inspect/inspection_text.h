@@ -10,8 +10,9 @@ namespace heurap {
 namespace tool {
 namespace inspect {
 
-// `verbose` also names every undefined symbol under its library.
-void WriteInspectionText(const Inspection& inspection, bool verbose, std::FILE* out);
+// `verbose` also names every undefined symbol under its library; `quiet`
+// writes only the warnings, the failures and the count.
+void WriteInspectionText(const Inspection& inspection, bool verbose, bool quiet, std::FILE* out);
 
 }  // namespace inspect
 }  // namespace tool
