@@ -73,6 +73,15 @@ TEST(InspectTest, RealModuleKeepsEveryRuleAndShowsItsClass) {
         EXPECT_EQ(document.at("file").at("exports"),
                   nlohmann::json::array({"oruCanUnloadModule", "oruGetObjectFactory"}));
         EXPECT_EQ(document.at("file").at("machine"), sizeof(void*) == 8 ? "x86-64" : "i386");
+        // The C library's symbols under the C library, by their version requirement.
+        bool strlen_from_libc = false;
+        for (const nlohmann::json& group : document.at("file").at("undefined")) {
+            for (const nlohmann::json& symbol : group.at("symbols")) {
+                if (symbol == "strlen") strlen_from_libc = group.at("library") == "libc.so.6";
+            }
+        }
+        EXPECT_TRUE(strlen_from_libc) << document.at("file").at("undefined");
+        EXPECT_NE(document.at("file").at("needed").dump().find("\"libc.so.6\""), std::string::npos);
     }
     // Every object of the class, with exactly the interfaces it answers.
     std::vector<std::string> objects;
@@ -146,6 +155,7 @@ struct BrokenRule {
     std::set<std::string> failed;      // the checks that must fail
     std::set<std::string> may_follow;  // checks the broken rule may break too
     bool file_rule;                    // found in the file (needs libelf)
+    bool i386_only = false;            // a module only an i386 build can link
 };
 
 void PrintTo(const BrokenRule& rule, std::ostream* out) { *out << rule.fault; }
@@ -155,6 +165,7 @@ class InspectBrokenRuleTest : public ::testing::TestWithParam<BrokenRule> {};
 TEST_P(InspectBrokenRuleTest, TheRuleFailsAndTheToolExitsOne) {
     const BrokenRule& rule = GetParam();
     if (rule.file_rule && !kReadsElf) GTEST_SKIP() << "this build reads no module file";
+    if (rule.i386_only && !HEURAP_INSPECT_TEXT_RELOCATIONS) GTEST_SKIP() << "only an i386 build links this module";
     const Inspected inspected = InspectJson(RuleModule(rule.fault), kOwnClass);
     ASSERT_FALSE(inspected.document.is_discarded()) << inspected.run.out << inspected.run.err;
     EXPECT_EQ(inspected.run.status, 1) << inspected.run.out;
@@ -179,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenRule{"out_left_set", {"refusal"}, {}, false},
         BrokenRule{"count_old_value", {"reference-count"}, {}, false},
         BrokenRule{"not_freed", {"freed-at-zero"}, {"can-unload", "create-refusal"}, false},
-        BrokenRule{"can_unload_early", {"can-unload"}, {}, false}),
+        BrokenRule{"can_unload_early", {"can-unload"}, {}, false},
+        BrokenRule{"text_relocations", {"text-relocations"}, {}, true, true}),
     [](const ::testing::TestParamInfo<BrokenRule>& info) { return std::string(info.param.fault); });
 
 TEST(InspectTest, ACrashIsAFailureNamingTheCallWithEveryFindingBeforeIt) {

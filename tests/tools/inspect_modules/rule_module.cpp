@@ -24,6 +24,7 @@ enum class Fault {
     not_freed,         // Release reaching zero leaves the object alive
     can_unload_early,  // oruCanUnloadModule answers 0 while objects live
     crashes,           // QueryInterface for the host allocator's id writes through a null pointer
+    text_relocations,  // compiled without -fPIC (i386 only; the build adds the options)
 };
 constexpr Fault kFault = Fault::HEURAP_INSPECT_FAULT;
 
