@@ -87,8 +87,9 @@ private:
 
         const unsigned unserved = UnservedClass(class_id);
         m_sink.Call("oruGetObjectFactory(" + HexId(unserved) + ")");
-        void* refused = ObjectRules::Untouched();
-        int result = get_factory(locator, unserved, reinterpret_cast<oru::IObjectFactory**>(&refused));
+        oru::IObjectFactory* const untouched = static_cast<oru::IObjectFactory*>(ObjectRules::Untouched());
+        oru::IObjectFactory* refused = untouched;
+        int result = get_factory(locator, unserved, &refused);
         if (result < 0 && refused == nullptr) {
             Report(Level::Pass, "unserved-class", "oruGetObjectFactory",
                    "class " + HexId(unserved) + " is refused with " + Code(result) + " and a null factory",
@@ -98,8 +99,8 @@ private:
                    "class " + HexId(unserved) + " gave " + Code(result) +
                        (refused == nullptr ? " and a null factory" : " and left the out-pointer set"),
                    kContractOperations);
-            if (result >= 0 && refused != nullptr && refused != ObjectRules::Untouched()) {
-                static_cast<oru::IObject*>(refused)->Release();
+            if (result >= 0 && refused != nullptr && refused != untouched) {
+                refused->Release();
             }
         }
 

@@ -3,6 +3,7 @@
 #include "tools/cli/inspect/object_rules.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <set>
 
 #include "tools/cli/inspect/contracts.h"
@@ -43,8 +44,10 @@ Answer Ask(oru::IObject* object, unsigned id) {
 }  // namespace
 
 void* ObjectRules::Untouched() {
-    static char caller_value;
-    return &caller_value;
+    // Aligned as any object would be, so that the value can stand in an
+    // out-parameter of any pointer type.
+    alignas(std::max_align_t) static char caller_value[sizeof(void*)];
+    return caller_value;
 }
 
 int CurrentCount(oru::IObject* object) {
