@@ -73,14 +73,15 @@ TEST(InspectTest, RealModuleKeepsEveryRuleAndShowsItsClass) {
         EXPECT_EQ(document.at("file").at("exports"),
                   nlohmann::json::array({"oruCanUnloadModule", "oruGetObjectFactory"}));
         EXPECT_EQ(document.at("file").at("machine"), sizeof(void*) == 8 ? "x86-64" : "i386");
-        // The C library's symbols under the C library, by their version requirement.
-        bool strlen_from_libc = false;
+        // The C library's symbols under the C library, by their version
+        // requirement (one that no sanitizer's runtime takes over).
+        bool from_libc = false;
         for (const nlohmann::json& group : document.at("file").at("undefined")) {
             for (const nlohmann::json& symbol : group.at("symbols")) {
-                if (symbol == "strlen") strlen_from_libc = group.at("library") == "libc.so.6";
+                if (symbol == "pthread_mutexattr_settype") from_libc = group.at("library") == "libc.so.6";
             }
         }
-        EXPECT_TRUE(strlen_from_libc) << document.at("file").at("undefined");
+        EXPECT_TRUE(from_libc) << document.at("file").at("undefined");
         EXPECT_NE(document.at("file").at("needed").dump().find("\"libc.so.6\""), std::string::npos);
     }
     // Every object of the class, with exactly the interfaces it answers.
