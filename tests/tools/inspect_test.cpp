@@ -229,6 +229,14 @@ TEST(InspectTest, BadCommandLinesExitTwo) {
         EXPECT_EQ(run.status, 2) << arguments.at(0) << " " << arguments.at(1);
         EXPECT_EQ(run.ErrorLines().size(), 1u) << run.err;
     }
+    // A file that is no ELF file is a bad input, not a module that failed.
+    if (kReadsElf) {
+        const std::string text_file = std::string(HEURAP_SOURCE_DIR) + "/README.md";
+        const ToolRun run = RunToolOn(text_file, {"--inspect"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.ErrorLines(), std::vector<std::string>{"heurap-host: cannot read the module " + text_file + ": " +
+                                                              text_file + " is not an ELF file"});
+    }
 }
 
 }  // namespace
