@@ -71,6 +71,7 @@ int TracerSocks::TraceMsg(char* buffer, unsigned length) {
     oru::ITracer* const wrapped = m_wrapped.get();
     if (buffer) {
         const unsigned p = m_prefix.length();
+        const char* const prefix = m_prefix.data();
         // A prefix of 16 to 32 bytes (the service's has 22) as two 16-byte
         // moves that overlap: no call, so the common message needs no frame.
         if (__builtin_expect(p - 16 > 16, 0)) return TraceWithLongPrefix(buffer, length);
@@ -78,8 +79,8 @@ int TracerSocks::TraceMsg(char* buffer, unsigned length) {
         // No overflow guard needed: `length` is bounded by a size the host
         // granted through PrepareMsg, which already includes P.
         length += p;
-        std::memcpy(buffer, m_prefix.data(), 16);
-        std::memcpy(buffer + p - 16, m_prefix.data() + p - 16, 16);
+        std::memcpy(buffer, prefix, 16);
+        std::memcpy(buffer + p - 16, prefix + p - 16, 16);
     }
     return wrapped->TraceMsg(buffer, length);
 }
