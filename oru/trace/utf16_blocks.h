@@ -1,8 +1,9 @@
 // Blocks of UTF-16 units taken at once by the fast UTF-16 to UTF-8 passes
 // (utf16_to_utf8.h): a block of units below the one-byte limit is copied as
 // bytes, and a block without surrogates is measured from its units' limits
-// alone, with no code point read. A short text of one-byte units is also
-// taken whole, as two blocks of half the size that overlap.
+// alone, with no code point read. A short text of one-byte units (a tag, an
+// operation's name) is also taken whole, in loads that cover it, the last
+// one ending with the text.
 //
 // The passes take the blocks as a policy: NoBlocks for the plain passes,
 // or one of two kinds, each a struct of static members with the same names:
@@ -55,9 +56,10 @@ struct WordBlocks {
     // The fewest units left at the end of a text that the passes take as the
     // block ending there rather than one by one.
     static constexpr unsigned kTailUnits = 2;
-    // The lengths PutShortOneByte takes: two words that overlap.
+    // The lengths PutShortOneByte takes: the words that cover the text, the
+    // last one ending with it (a tag of 14 or 16 units is one).
     static constexpr unsigned kShortMin = kUnits;
-    static constexpr unsigned kShortMax = 2 * kUnits;
+    static constexpr unsigned kShortMax = 4 * kUnits;
 
     // kAboveOneByte in each of the four units of a word, in any byte order.
     static constexpr std::uint64_t kAboveOneByteWord = kAboveOneByte * 0x0001000100010001ull;
@@ -92,16 +94,10 @@ struct WordBlocks {
     // as `length` bytes at `out` and returns true when all of them are below
     // the one-byte limit; otherwise writes nothing and returns false.
     static bool PutShortOneByte(const char16_t* text, unsigned length, char* out) {
-        const char16_t* const last = text + length - kUnits;
-        if (!OneByteWord(LoadWord(text) | LoadWord(last))) return false;
-        char head[kUnits];
-        char tail[kUnits];
-        for (unsigned i = 0; i != kUnits; ++i) {
-            head[i] = static_cast<char>(text[i]);
-            tail[i] = static_cast<char>(last[i]);
-        }
-        std::memcpy(out, head, kUnits);
-        std::memcpy(out + length - kUnits, tail, kUnits);
+        std::uint64_t units = LoadWord(text + length - kUnits);
+        for (unsigned i = 0; i + kUnits < length; i += kUnits) units |= LoadWord(text + i);
+        if (!OneByteWord(units)) return false;
+        for (unsigned i = 0; i != length; ++i) out[i] = static_cast<char>(text[i]);
         return true;
     }
 };
