@@ -6,12 +6,12 @@
 //                              oru::detail::LiteralPiece<11>{"AppendHtml"});
 //
 // The opening, the stream and the submission are ORU_TRACE's
-// (trace_statement.h), and so are the host calls. When the pieces' most bytes fit the 512 bytes every
-// writer asks for, and each can be put at once (a literal always, a UTF-16
-// text when it is short and of one-byte units), they are written straight
-// into the host's buffer one after the other, with no stream and no room
-// tested; otherwise they are appended through the stream, which asks the host
-// for more as it must. Either way the bytes, the length and the host calls
+// (trace_statement.h), and so are the host calls. When the pieces' most
+// bytes fit the 512 bytes every writer asks for, and each can be put at once
+// (a literal always, a UTF-16 text when it is short and of one-byte units),
+// they are written straight into the host's buffer one after the other, with
+// no stream and no room tested; otherwise they are appended through the
+// stream, which asks the host for more as it must. Either way the bytes, the length and the host calls
 // are those of the stream, since a line that fits its buffer never makes the
 // stream ask for more.
 #pragma once
@@ -41,10 +41,7 @@ struct Utf16Piece {
 
     std::uint64_t MostBytes() const noexcept { return std::uint64_t(length) * kMaxUtf8BytesPerUnit; }
     bool TryPut(char*& out) const noexcept {
-        using Blocks = utf16_blocks::NativeBlocks;
-        if (length - Blocks::kShortMin > Blocks::kShortMax - Blocks::kShortMin ||
-            !Blocks::PutShortOneByte(text, length, out))
-            return false;
+        if (!PutShortOneByteUtf8<utf16_blocks::NativeBlocks>(text, length, out)) return false;
         out += length;
         return true;
     }

@@ -214,15 +214,22 @@ unsigned EncodeUtf8Of(const char16_t* text, unsigned length, char* out, unsigned
     return static_cast<unsigned>(out - start);
 }
 
+// Writes `length` units of `text` as `length` bytes at `out` and returns true
+// when the text is short enough for Blocks::PutShortOneByte and all its units
+// are below the one-byte limit; otherwise writes nothing and returns false.
+template <class Blocks>
+inline bool PutShortOneByteUtf8(const char16_t* text, unsigned length, char* out) {
+    return length - Blocks::kShortMin <= Blocks::kShortMax - Blocks::kShortMin &&
+           Blocks::PutShortOneByte(text, length, out);
+}
+
 // Encodes `length` units of `text` into `out`, whose room holds three bytes a
 // unit, and returns the number of bytes written: a short text of one-byte
 // units (a tag, an operation's name) at once, inline, any other through
 // EncodeUtf8Of with no room tested.
 template <class Blocks>
 inline unsigned EncodeUtf8Fitting(const char16_t* text, unsigned length, char* out) {
-    if (length - Blocks::kShortMin <= Blocks::kShortMax - Blocks::kShortMin &&
-        Blocks::PutShortOneByte(text, length, out))
-        return length;
+    if (PutShortOneByteUtf8<Blocks>(text, length, out)) return length;
     return EncodeUtf8Of<Blocks, true>(text, length, out, length * kMaxUtf8BytesPerUnit);
 }
 
