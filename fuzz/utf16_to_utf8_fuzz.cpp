@@ -7,9 +7,9 @@
 // - MeasureUtf8Of: fast and plain agree;
 // - EncodeUtf8Of with a room below, at and above the size: fast and plain
 //   write the same count and bytes, and leave the rest of the output alone;
-// - EncodeUtf8Fitting, EncodeUtf8 (three bytes a unit when it has them),
-//   EncodeMeasuredUtf8 and EncodeUtf8Reserving (one reservation of the exact
-//   size) write the plain bytes.
+// - EncodeUtf8 (three bytes a unit when it has them), EncodeMeasuredUtf8 and
+//   EncodeUtf8Reserving (one reservation of the exact size) write the plain
+//   bytes, and PutShortOneByteUtf8 writes them or nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -72,10 +72,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(Written(room, [&](char* out, unsigned r) { return EncodeUtf8(units, length, out, r); }) == slow);
     }
     Check(Written(exact, [&](char* out, unsigned r) { return EncodeMeasuredUtf8(units, length, out, r); }) == plain);
-    // The writers that know the text fits: room for three bytes a unit,
-    // checked only up to the bytes written.
-    Check(Written(3 * length, [&](char* out, unsigned) { return EncodeUtf8Fitting<NativeBlocks>(units, length, out); }) == plain);
-    Check(Written(3 * length, [&](char* out, unsigned) { return EncodeUtf8Fitting<WordBlocks>(units, length, out); }) == plain);
+    // A short text of one-byte units at once, in either kind of blocks: its
+    // bytes, or nothing.
+    const auto put_short = [&](auto blocks) {
+        using Blocks = decltype(blocks);
+        bool put = false;
+        const std::string written = Written(length, [&](char* out, unsigned) {
+            put = PutShortOneByteUtf8<Blocks>(units, length, out);
+            return put ? length : 0u;
+        });
+        Check(put == (bytes == length && length >= Blocks::kShortMin && length <= Blocks::kShortMax));
+        Check(!put || written == plain);
+    };
+    put_short(NativeBlocks());
+    put_short(WordBlocks());
 
     std::vector<char> reserved(exact + kGuardBytes, kGuard);
     unsigned reservations = 0;

@@ -217,20 +217,12 @@ unsigned EncodeUtf8Of(const char16_t* text, unsigned length, char* out, unsigned
 // Writes `length` units of `text` as `length` bytes at `out` and returns true
 // when the text is short enough for Blocks::PutShortOneByte and all its units
 // are below the one-byte limit; otherwise writes nothing and returns false.
+// For a writer that puts a tag at once (trace_pieces.h); the passes above
+// take any text.
 template <class Blocks>
 inline bool PutShortOneByteUtf8(const char16_t* text, unsigned length, char* out) {
     return length - Blocks::kShortMin <= Blocks::kShortMax - Blocks::kShortMin &&
            Blocks::PutShortOneByte(text, length, out);
-}
-
-// Encodes `length` units of `text` into `out`, whose room holds three bytes a
-// unit, and returns the number of bytes written: a short text of one-byte
-// units (a tag, an operation's name) at once, inline, any other through
-// EncodeUtf8Of with no room tested.
-template <class Blocks>
-inline unsigned EncodeUtf8Fitting(const char16_t* text, unsigned length, char* out) {
-    if (PutShortOneByteUtf8<Blocks>(text, length, out)) return length;
-    return EncodeUtf8Of<Blocks, true>(text, length, out, length * kMaxUtf8BytesPerUnit);
 }
 
 // What the framework converts with: the fast passes of the target's blocks.
@@ -241,7 +233,7 @@ inline std::uint64_t MeasureUtf8(const char16_t* text, unsigned length) {
 // test it.
 inline unsigned EncodeUtf8(const char16_t* text, unsigned length, char* out, unsigned room) {
     if (std::uint64_t(length) * kMaxUtf8BytesPerUnit <= room)
-        return EncodeUtf8Fitting<utf16_blocks::NativeBlocks>(text, length, out);
+        return EncodeUtf8Of<utf16_blocks::NativeBlocks, true>(text, length, out, room);
     return EncodeUtf8Of<utf16_blocks::NativeBlocks>(text, length, out, room);
 }
 // Encodes the whole text into `out`, which has room for its measured size

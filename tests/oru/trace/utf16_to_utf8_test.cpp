@@ -19,11 +19,11 @@ namespace {
 
 using oru::detail::EncodeMeasuredUtf8;
 using oru::detail::EncodeUtf8;
-using oru::detail::EncodeUtf8Fitting;
 using oru::detail::EncodeUtf8Of;
 using oru::detail::EncodeUtf8Reserving;
 using oru::detail::kUtf8ScratchUnits;
 using oru::detail::MeasureUtf8Of;
+using oru::detail::PutShortOneByteUtf8;
 using oru::detail::utf16_blocks::NativeBlocks;
 using oru::detail::utf16_blocks::NoBlocks;
 using oru::detail::utf16_blocks::WordBlocks;
@@ -57,7 +57,7 @@ std::string Encode(const std::u16string& text, unsigned room, unsigned* written)
 // The passes of `Blocks` and the plain ones agree on the size, and on the
 // bytes written (nothing beyond them) for the exact room, for every shorter
 // room when the text is short, and for the room of three bytes per unit; so
-// does the writer that knows the text fits, a short one taken at once.
+// does the writer of a short text of one-byte units.
 template <class Blocks>
 void ExpectSameAsPlain(const std::u16string& text) {
     const auto size = static_cast<unsigned>(text.size());
@@ -76,11 +76,15 @@ void ExpectSameAsPlain(const std::u16string& text) {
             ASSERT_EQ(plain_written, bytes);
         }
     }
+    // A short text of one-byte units at once: its bytes and nothing beyond
+    // them, or nothing at all for any other text.
     unsigned plain_written = 0;
-    const std::string plain = Encode<NoBlocks>(text, 3 * size, &plain_written);
-    std::string fitting(3 * size + 32, '\x5A');
-    ASSERT_EQ(EncodeUtf8Fitting<Blocks>(text.data(), size, &fitting[0]), bytes);
-    ASSERT_EQ(fitting, plain);
+    const std::string plain = Encode<NoBlocks>(text, size, &plain_written);
+    std::string shorter(size + 32, '\x5A');
+    const bool one_byte_units = bytes == size;
+    const bool short_enough = size >= Blocks::kShortMin && size <= Blocks::kShortMax;
+    ASSERT_EQ(PutShortOneByteUtf8<Blocks>(text.data(), size, &shorter[0]), one_byte_units && short_enough);
+    ASSERT_EQ(shorter, one_byte_units && short_enough ? plain : std::string(size + 32, '\x5A'));
 }
 
 // Every pass agrees with the plain one, and so do the framework's writers.
