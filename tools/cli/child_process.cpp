@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "event_pipe.h"
+#include "exit_status.h"
 
 namespace heurap {
 namespace tool {
@@ -27,14 +28,14 @@ long long NowMs() {
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-[[noreturn]] void RunChild(int fd, const std::function<int(RunObserver&)>& body) {
+[[noreturn]] void RunChild(int fd, const std::function<int(RunEvents&)>& body) {
     // A crash ends the child by its signal, for the parent to report (the
     // sanitizers' handlers included: the parent names the call).
     for (const int number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(number, SIG_DFL);
     signal(SIGPIPE, SIG_IGN);
     struct rlimit no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
-    int status = 3;
+    int status = kToolFailure;
     EventWriter writer(fd);
     try {
         status = body(writer);
@@ -49,7 +50,7 @@ long long NowMs() {
 
 }  // namespace
 
-ChildEnd RunInChild(unsigned timeout_seconds, RunObserver& target, const std::function<int(RunObserver&)>& body) {
+ChildEnd RunInChild(unsigned timeout_seconds, RunEvents& target, const std::function<int(RunEvents&)>& body) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
     std::fflush(nullptr);

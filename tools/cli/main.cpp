@@ -9,25 +9,53 @@
 #include <string>
 
 #include "child_process.h"
+#include "exit_status.h"
 #include "failure_line.h"
 #include "heap_window.h"
 #include "input_file.h"
 #include "inspect/inspect_command.h"
 #include "options.h"
-#include "report.h"
+#include "report_factory.h"
 #include "road_runs.h"
 #include "run_watch.h"
 #include "sweep.h"
 
 namespace {
 
+using heurap::tool::kBadInput;
+using heurap::tool::kMisbehaved;
+using heurap::tool::kPassed;
+using heurap::tool::kToolFailure;
 using heurap::tool::PrintFailureLine;
 
-// Exit statuses.
-constexpr int kPassed = 0;
-constexpr int kMisbehaved = 1;
-constexpr int kBadInput = 2;
-constexpr int kToolFailure = 3;
+// The road (repeated, or with threads) in a child, or here under --no-fork;
+// the outcome to the report. Returns the exit status.
+int RunRoad(const heurap::tool::Options& options, const heurap::host::RoadSettings& settings,
+            const heurap::tool::RoadInputs& inputs, heurap::tool::Report& report, std::FILE* trace_file) {
+    heurap::tool::RunWatch watch(&report, trace_file);
+    heurap::tool::RunOutcome outcome;
+    if (options.no_fork) {
+        heurap::tool::RunRoads(options, settings, inputs, watch);
+        outcome = watch.Outcome();
+    } else {
+        const heurap::tool::ChildEnd child =
+            heurap::tool::RunInChild(options.timeout, watch, [&](heurap::tool::RunEvents& observer) {
+                return heurap::tool::RunRoads(options, settings, inputs, observer);
+            });
+        if (!watch.ToolError().empty()) {
+            PrintFailureLine(watch.ToolError());
+            return kToolFailure;
+        }
+        outcome = watch.Outcome(child, options.timeout);
+    }
+    // A trace file that could not be written is the tool's failure, before the outcome.
+    if (trace_file != nullptr && std::fflush(trace_file) != 0) {
+        PrintFailureLine("cannot write the trace file " + options.trace_file + ": " + std::strerror(errno));
+        return kToolFailure;
+    }
+    report.Outcome(outcome);
+    return outcome.status == heurap::tool::RunOutcome::Status::Passed ? kPassed : kMisbehaved;
+}
 
 int Main(int argc, char** argv) {
     heurap::tool::Options options;
@@ -46,7 +74,7 @@ int Main(int argc, char** argv) {
     }
     if (options.inspect.enabled) return heurap::tool::inspect::RunInspectCommand(options);
     const bool heap_faults = options.road.faults.fail_heap != 0 || options.sweep == heurap::tool::Sweep::Heap;
-    if (heap_faults && heurap::tool::ProcessHeapWindow() == nullptr) {
+    if (heap_faults && heurap::tool::BuildHeapWindow() == nullptr) {
         PrintFailureLine(std::string(options.road.faults.fail_heap != 0 ? "--fail-heap" : "--sweep heap") +
                          ": this build cannot fail the process heap (the sanitizers own it)");
         return kBadInput;
@@ -65,7 +93,7 @@ int Main(int argc, char** argv) {
     message = std::string();
 
     heurap::host::RoadSettings settings = options.road;
-    if (options.threads == 1) settings.window = heurap::tool::ProcessHeapWindow();
+    if (options.threads == 1) settings.window = heurap::tool::BuildHeapWindow();
     std::FILE* trace_file = nullptr;
     if (!options.trace_file.empty()) {
         trace_file = std::fopen(options.trace_file.c_str(), "wb");
@@ -75,32 +103,16 @@ int Main(int argc, char** argv) {
         }
     }
     const std::unique_ptr<heurap::tool::Report> report = heurap::tool::MakeReport(options);
-    if (options.sweep != heurap::tool::Sweep::None) {
-        return heurap::tool::RunSweep(options, settings, inputs, *report);
-    }
-
-    heurap::tool::RunWatch watch(report.get(), trace_file);
-    heurap::tool::RunOutcome outcome;
-    if (options.no_fork) {
-        heurap::tool::RunRoads(options, settings, inputs, watch);
-        outcome = watch.Outcome();
-    } else {
-        const heurap::tool::ChildEnd child =
-            heurap::tool::RunInChild(options.timeout, watch, [&](heurap::tool::RunObserver& observer) {
-                return heurap::tool::RunRoads(options, settings, inputs, observer);
-            });
-        if (!watch.ToolError().empty()) {
-            PrintFailureLine(watch.ToolError());
-            return kToolFailure;
-        }
-        outcome = watch.Outcome(child, options.timeout);
-    }
+    // A sweep's lines are every point's: to the trace file, or as the report itself.
+    const int status = options.sweep != heurap::tool::Sweep::None
+                           ? heurap::tool::RunSweep(options, settings, inputs, *report,
+                                                    options.trace_only ? stdout : trace_file)
+                           : RunRoad(options, settings, inputs, *report, trace_file);
     if (trace_file != nullptr && std::fclose(trace_file) != 0) {
         PrintFailureLine("cannot write the trace file " + options.trace_file + ": " + std::strerror(errno));
         return kToolFailure;
     }
-    report->Outcome(outcome);
-    return outcome.status == heurap::tool::RunOutcome::Status::Passed ? kPassed : kMisbehaved;
+    return status;
 }
 
 }  // namespace

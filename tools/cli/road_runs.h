@@ -1,14 +1,16 @@
 // Runs the road the command line asks for: once, --repeat times in one
-// process (counts checked after each), or on --threads threads at once; the
-// first road is reported in full, the others by their differences; the time
-// of every module call is measured and its median reported.
+// process (every road checked as the first), or with --threads threads of
+// --repeat roads each over one host, factory and service; the first road is
+// reported in full, the others by their differences (and, for a trace file,
+// their lines); the time of every module call is measured and its median
+// reported.
 #pragma once
 
 #include <string>
 
 #include "heurap_road/mail_message.h"
 #include "options.h"
-#include "run_observer.h"
+#include "run_events.h"
 
 namespace heurap {
 namespace tool {
@@ -20,7 +22,7 @@ struct RoadInputs {
 
 // Returns the exit status: 0 when every road passed, 1 otherwise.
 int RunRoads(const Options& options, const heurap::host::RoadSettings& settings, const RoadInputs& inputs,
-             RunObserver& observer);
+             RunEvents& observer);
 
 }  // namespace tool
 }  // namespace heurap

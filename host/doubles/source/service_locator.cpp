@@ -1,3 +1,4 @@
+// The host service locator: the lookups it serves, fails on demand and logs.
 #include "heurap_host/service_locator.h"
 
 #include <functional>
@@ -37,6 +38,7 @@ struct ServiceLocator::State {
     std::size_t fail_once_at = 0;  // absolute lookup number; 0: none
     int fail_once_code = oru::result::NoInterface;
     std::size_t null_once_at = 0;  // absolute lookup number; 0: none
+    bool keep_log = true;
     HostVector<Rule> rules;
     HostVector<IdCount> counts;
     HostVector<LookupRecord> log;
@@ -59,6 +61,7 @@ struct ServiceLocator::State {
     }
 
     void Log(unsigned iid, unsigned parameter, int result, bool null_pointer) {
+        if (!keep_log) return;
         try {
             LookupRecord record;
             record.iid = iid;
@@ -72,7 +75,7 @@ struct ServiceLocator::State {
 };
 
 ServiceLocator::ServiceLocator(oru::IAllocator* allocator, oru::ITracer* tracer)
-    : m_allocator(allocator), m_tracer(tracer), m_state(new State) {
+    : HostObject("heurap::host::ServiceLocator"), m_allocator(allocator), m_tracer(tracer), m_state(new State) {
     // The ids the module asks for are counted without growing the table later.
     m_state->CountOf(oru::IAllocator::IID);
     m_state->CountOf(oru::ITracer::IID);
@@ -81,8 +84,6 @@ ServiceLocator::ServiceLocator(oru::IAllocator* allocator, oru::ITracer* tracer)
 
 ServiceLocator::~ServiceLocator() = default;
 
-int ServiceLocator::AddRef() { return m_references.Add(); }
-int ServiceLocator::Release() { return m_references.Drop(); }
 
 int ServiceLocator::Serve(unsigned iid, void** out) {
     if (iid == oru::IAllocator::IID && m_allocator != nullptr) {
@@ -98,17 +99,6 @@ int ServiceLocator::Serve(unsigned iid, void** out) {
         return oru::result::NoInterface;
     }
     return oru::result::Ok;
-}
-
-int ServiceLocator::QueryInterface(unsigned iid, void** out) {
-    if (out == nullptr) return oru::result::InvalidArgument;
-    if (iid == oru::IObject::IID || iid == oru::IServiceLocator::IID) {
-        *out = static_cast<oru::IServiceLocator*>(this);
-        AddRef();
-        return oru::result::Ok;
-    }
-    *out = nullptr;
-    return oru::result::NoInterface;
 }
 
 int ServiceLocator::GetInterface(unsigned iid, unsigned parameter, void** out) {
@@ -196,6 +186,11 @@ std::size_t ServiceLocator::Lookups(unsigned iid) const {
         if (count.iid == iid) return count.lookups;
     }
     return 0;
+}
+
+void ServiceLocator::KeepLog(bool keep) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->keep_log = keep;
 }
 
 std::vector<LookupRecord> ServiceLocator::LookupLog() const {

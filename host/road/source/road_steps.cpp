@@ -1,11 +1,12 @@
+// The road's table: every step a host takes with the module, with what it must give.
 #include "heurap_road/road_steps.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
 
 #include "heurap_host/result_text.h"
-#include "heurap_road/road_driver.h"
 #include "heurap_host/visible_bytes.h"
 #include "oru/result_codes.h"
 #include "oru/types/range.h"
@@ -29,103 +30,52 @@ const char* OrNull(const std::string& text, bool present = true) {
     return present && !text.empty() ? text.c_str() : nullptr;
 }
 
+// The session of an operation only one kind of session has. The other kind
+// never gets the operation from its golden list: a table that asked it would
+// be wrong, and stops the process.
+IHttpSession* Http(IHttpSession* session) { return session; }
+[[noreturn]] IHttpSession* Http(IMailSession*) { std::abort(); }
+IMailSession* Mail(IMailSession* session) { return session; }
+[[noreturn]] IMailSession* Mail(IHttpSession*) { std::abort(); }
+
 RoadStep::Text Fixed(std::string text) {
     return [text = std::move(text)](const RoadState&) { return text; };
 }
 
 // Builds a record of type T at the start of the state's sentinel-filled
-// window, its first byte `first`, and keeps the window's bytes.
+// record bytes, its first byte `first`, and keeps those bytes.
 template <class T>
-T& OpenWindow(RoadState& state, unsigned char first = kSentinel) {
-    static_assert(sizeof(T) <= sizeof state.window, "record larger than its window");
-    std::memset(state.window, kSentinel, sizeof state.window);
-    T* record = new (state.window) T;
-    state.window[0] = first;
-    std::memcpy(state.window_before, state.window, sizeof state.window);
+T& OpenRecord(RoadState& state, unsigned char first = kSentinel) {
+    static_assert(sizeof(T) <= sizeof state.record, "record larger than its bytes");
+    std::memset(state.record, kSentinel, sizeof state.record);
+    T* record = new (state.record) T;
+    state.record[0] = first;
+    std::memcpy(state.record_before, state.record, sizeof state.record);
     return *record;
 }
 
 template <class T>
 T& Record(RoadState& state) {
-    return *std::launder(reinterpret_cast<T*>(state.window));
+    return *std::launder(reinterpret_cast<T*>(state.record));
 }
 
-bool WindowUnchanged(const RoadState& state) {
-    return std::memcmp(state.window_before, state.window, sizeof state.window) == 0;
+bool RecordUnchanged(const RoadState& state) {
+    return std::memcmp(state.record_before, state.record, sizeof state.record) == 0;
 }
 
 // Only the window's first byte changed, to `value`.
 bool OnlyFirstByteIs(const RoadState& state, unsigned char value) {
-    return state.window[0] == value &&
-           std::memcmp(state.window_before + 1, state.window + 1, sizeof state.window - 1) == 0;
+    return state.record[0] == value &&
+           std::memcmp(state.record_before + 1, state.record + 1, sizeof state.record - 1) == 0;
 }
 
-std::string WindowBefore(const RoadState& state) { return HexBytes(state.window_before, sizeof state.window); }
-std::string WindowAfter(const RoadState& state) { return HexBytes(state.window, sizeof state.window); }
+std::string RecordBefore(const RoadState& state) { return HexBytes(state.record_before, sizeof state.record); }
+std::string RecordAfter(const RoadState& state) { return HexBytes(state.record, sizeof state.record); }
 
 void ReleaseObject(RoadState& state, void* object) {
     state.Enter("Release", [object] { return static_cast<oru::IObject*>(object)->Release(); });
 }
 
-// What the module holds while the service factory lives (the tagging tracer
-// and the locator wrapper keep allocator 2, tracer 3, locator 2; the service
-// factory keeps one allocator reference and is the one block), with
-// `objects` more objects beside it that keep one allocator reference each
-// (the service, the sessions).
-Holdings WithServiceFactory(int objects) { return {2 + 1 + objects, 3, 2, 1}; }
-
-// The steps of one session operation: its call, its one line, never failing.
-RoadStep SessionStep(RoadStep step, const GoldenLines& golden, const std::string& tag, const char* operation) {
-    step.call = operation;
-    step.rule = ResultRule::Always;
-    step.result = oru::result::Ok;
-    step.name = step.label;
-    step.after = step.label;
-    step.check_lines = true;
-    step.lines = {golden.SessionLine(tag, operation)};
-    return step;
-}
-
-// GetVerdict and GetHeuristicVerdictInfo of the session `get` gives; after
-// the road's last one (`last_of_road`), no IIO object may have been called.
-template <class Get>
-void AddVerdictSteps(std::vector<RoadStep>& steps, const GoldenLines& golden, const std::string& kind,
-                     const std::string& tag, Get get, bool last_of_road) {
-    const RoadStep::Guard present = [get](const RoadState& s) { return get(s) != nullptr; };
-    RoadStep verdict;
-    verdict.when = present;
-    verdict.label = Fixed("GetVerdict(verdict)");
-    verdict.before = [](RoadState& s) {
-        OpenWindow<Verdict>(s);
-        s.Line("Verdict before: " + WindowBefore(s));
-    };
-    verdict.run = [get](RoadState& s) { return get(s)->GetVerdict(Record<Verdict>(s)); };
-    verdict.then = [kind](RoadState& s, int) {
-        s.Line("Verdict after:  " + WindowAfter(s));
-        s.Expect(WindowUnchanged(s), kind + " GetVerdict wrote into the Verdict record");
-    };
-    steps.push_back(SessionStep(verdict, golden, tag, "GetVerdict"));
-
-    RoadStep info;
-    info.when = present;
-    info.label = Fixed("GetHeuristicVerdictInfo(info)");
-    info.before = [](RoadState& s) {
-        OpenWindow<HeuristicVerdictInfo>(s, 0);
-        s.Line("HeuristicVerdictInfo before: " + WindowBefore(s));
-    };
-    info.run = [get](RoadState& s) { return get(s)->GetHeuristicVerdictInfo(Record<HeuristicVerdictInfo>(s)); };
-    info.then = [kind, last_of_road](RoadState& s, int) {
-        s.Line("HeuristicVerdictInfo after:  " + WindowAfter(s) + " (leading flag " +
-               (s.window[0] == 1 ? "set" : "NOT set") + ")");
-        s.Expect(OnlyFirstByteIs(s, 1),
-                 kind + " GetHeuristicVerdictInfo: expected only the first byte set to 01, got " + WindowAfter(s));
-        if (!last_of_road) return;
-        for (const IoStub* io : {&s.text_io, &s.image_io, &s.attachment_io}) {
-            s.Expect(io->Calls() == 0, "the mail session called an IIO object");
-        }
-    };
-    steps.push_back(SessionStep(info, golden, tag, "GetHeuristicVerdictInfo"));
-}
 
 void AddEntrySteps(std::vector<RoadStep>& steps) {
     RoadStep first;
@@ -151,6 +101,7 @@ void AddEntrySteps(std::vector<RoadStep>& steps) {
         return result;
     };
     factory.result = oru::result::Ok;
+    factory.failure = FailureSite::ObjectConstruction;
     factory.name = Fixed(get);
     factory.out_object = true;
     factory.stops_road = true;
@@ -165,6 +116,7 @@ void AddEntrySteps(std::vector<RoadStep>& steps) {
     RoadStep query;
     query.when = has_factory;
     query.call = "QueryInterface";
+    query.object = "factory";
     query.label = Fixed("factory->QueryInterface(" + InterfaceName(oru::IObjectFactory::IID) + ")");
     query.run = [](RoadState& s) {
         s.out = nullptr;
@@ -190,6 +142,7 @@ void AddEntrySteps(std::vector<RoadStep>& steps) {
     RoadStep other;
     other.when = has_factory;
     other.call = "QueryInterface";
+    other.object = "factory";
     other.label = Fixed("factory->QueryInterface(" + InterfaceName(IAntiPhishingService::IID) + ")");
     other.run = [](RoadState& s) {
         s.out = reinterpret_cast<void*>(1);
@@ -257,6 +210,7 @@ void AddEntryMisuseSteps(std::vector<RoadStep>& steps) {
         RoadStep create;
         create.when = misuse;
         create.call = "CreateInstance";
+        create.object = "factory";
         create.label = Fixed(c.label);
         create.run = [locator = c.locator, iid = c.iid](RoadState& s) {
             s.out = nullptr;
@@ -268,6 +222,7 @@ void AddEntryMisuseSteps(std::vector<RoadStep>& steps) {
             if (result >= 0 && s.out != nullptr) ReleaseObject(s, s.out);
         };
         create.result = c.result;
+        create.failure = FailureSite::ObjectConstruction;
         create.name = Fixed(c.name);
         create.out_object = true;
         steps.push_back(create);
@@ -287,6 +242,7 @@ void AddServiceFactorySteps(std::vector<RoadStep>& steps, const GoldenLines& gol
     factory.title = Fixed(create);
     factory.when = [](const RoadState& s) { return s.factory != nullptr; };
     factory.call = "CreateInstance";
+    factory.object = "factory";
     factory.label = Fixed(create);
     factory.run = [](RoadState& s) {
         void* out = nullptr;
@@ -296,13 +252,13 @@ void AddServiceFactorySteps(std::vector<RoadStep>& steps, const GoldenLines& gol
         return result;
     };
     factory.result = oru::result::Ok;
+    factory.failure = FailureSite::ObjectConstruction;
     factory.name = Fixed("CreateInstance(IAntiPhishingServiceFactory)");
     factory.out_object = true;
     factory.stops_road = true;
     factory.after = factory.name;
     factory.check_lines = true;
     factory.check_holdings = true;
-    factory.holdings = WithServiceFactory(0);
     steps.push_back(factory);
 
     // A careless host: each argument check of CreateAntiPhishingService
@@ -326,6 +282,7 @@ void AddServiceFactorySteps(std::vector<RoadStep>& steps, const GoldenLines& gol
         misuse.title = Fixed(std::string("misuse: ") + k.call);
         misuse.when = [](const RoadState& s) { return s.service_factory != nullptr && s.settings.misuse; };
         misuse.call = "CreateAntiPhishingService";
+        misuse.object = "service_factory";
         misuse.label = Fixed(k.call);
         misuse.run = [k, start](RoadState& s) {
             s.service_out = start;
@@ -350,9 +307,33 @@ void AddServiceFactorySteps(std::vector<RoadStep>& steps, const GoldenLines& gol
         misuse.check_lines = true;
         misuse.lines = {golden.ArgumentCheck(k.line)};
         misuse.check_holdings = true;
-        misuse.holdings = WithServiceFactory(0);
         steps.push_back(misuse);
     }
+}
+
+// One of the service's session-factory getters: it hands out the factory
+// into `slot`, and never fails.
+template <class Factory>
+RoadStep FactoryGetter(Factory* RoadState::*slot, const char* call, const char* argument,
+                       int (IAntiPhishingService::*get)(Factory**)) {
+    RoadStep getter;
+    getter.when = [](const RoadState& s) { return s.service != nullptr; };
+    getter.call = call;
+    getter.object = "service";
+    getter.label = Fixed(std::string(call) + "(" + argument + ")");
+    getter.run = [slot, get](RoadState& s) {
+        Factory* made = nullptr;
+        const int result = (s.service->*get)(&made);
+        s.made = made != nullptr;
+        if (result >= 0) s.*slot = made;
+        return result;
+    };
+    getter.result = oru::result::Ok;
+    getter.never_fails = true;
+    getter.name = Fixed(call);
+    getter.out_object = true;
+    getter.stops_road = true;
+    return getter;
 }
 
 void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
@@ -361,6 +342,7 @@ void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     service.title = Fixed(create);
     service.when = [](const RoadState& s) { return s.service_factory != nullptr; };
     service.call = "CreateAntiPhishingService";
+    service.object = "service_factory";
     service.label = Fixed(create);
     service.run = [](RoadState& s) {
         IAntiPhishingService* made = nullptr;
@@ -370,6 +352,7 @@ void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
         return result;
     };
     service.result = oru::result::Ok;
+    service.failure = FailureSite::ServiceCreation;
     service.name = Fixed(create);
     service.out_object = true;
     service.stops_road = true;
@@ -377,74 +360,45 @@ void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     service.check_lines = true;
     service.lines = {golden.CreatingService(), golden.ServiceCreated()};
     service.check_holdings = true;
-    service.holdings = WithServiceFactory(1);
     steps.push_back(service);
 
-    const RoadStep::Guard has_service = [](const RoadState& s) { return s.service != nullptr; };
-    RoadStep http;
+    RoadStep http = FactoryGetter(&RoadState::http_factory, "GetHttpSessionFactory", "&http",
+                                  &IAntiPhishingService::GetHttpSessionFactory);
     http.title = Fixed("service->GetHttpSessionFactory(&http), service->GetMailSessionFactory(&mail)");
-    http.when = has_service;
-    http.call = "GetHttpSessionFactory";
-    http.label = Fixed("GetHttpSessionFactory(&http)");
-    http.run = [](RoadState& s) {
-        IHttpSessionFactory* made = nullptr;
-        const int result = s.service->GetHttpSessionFactory(&made);
-        s.made = made != nullptr;
-        if (result >= 0) s.http_factory = made;
-        return result;
-    };
-    http.result = oru::result::Ok;
-    http.name = Fixed("GetHttpSessionFactory");
-    http.out_object = true;
-    http.stops_road = true;
     steps.push_back(http);
-
-    RoadStep mail;
-    mail.when = has_service;
-    mail.call = "GetMailSessionFactory";
-    mail.label = Fixed("GetMailSessionFactory(&mail)");
-    mail.run = [](RoadState& s) {
-        IMailSessionFactory* made = nullptr;
-        const int result = s.service->GetMailSessionFactory(&made);
-        s.made = made != nullptr;
-        if (result >= 0) s.mail_factory = made;
-        return result;
-    };
-    mail.result = oru::result::Ok;
-    mail.name = Fixed("GetMailSessionFactory");
-    mail.out_object = true;
-    mail.stops_road = true;
+    RoadStep mail = FactoryGetter(&RoadState::mail_factory, "GetMailSessionFactory", "&mail",
+                                  &IAntiPhishingService::GetMailSessionFactory);
     mail.after = Fixed("the session factory getters");
     mail.check_lines = true;
     mail.check_holdings = true;
-    mail.holdings = WithServiceFactory(1);
     steps.push_back(mail);
 
     // A careless host: null out-pointers and a null DKIM flag.
     struct Case {
         const char* label;
+        const char* object;
         const char* call;
         std::function<int(RoadState&)> run;
     };
     const AnalysisOptions options{};
     const HttpSessionParams params{};
     const Case cases[] = {
-        {"GetHttpSessionFactory(null)", "GetHttpSessionFactory",
+        {"GetHttpSessionFactory(null)", "service", "GetHttpSessionFactory",
          [](RoadState& s) { return s.service->GetHttpSessionFactory(nullptr); }},
-        {"GetMailSessionFactory(null)", "GetMailSessionFactory",
+        {"GetMailSessionFactory(null)", "service", "GetMailSessionFactory",
          [](RoadState& s) { return s.service->GetMailSessionFactory(nullptr); }},
-        {"http->CreateSession(options, url, params, null)", "CreateSession",
+        {"http->CreateSession(options, url, params, null)", "http_factory", "CreateSession",
          [options, params](RoadState& s) {
              return s.http_factory != nullptr
                         ? s.http_factory->CreateSession(options, "http://example.test/", params, nullptr)
                         : oru::result::InvalidArgument;
          }},
-        {"mail->CreateSession(options, null)", "CreateSession",
+        {"mail->CreateSession(options, null)", "mail_factory", "CreateSession",
          [options](RoadState& s) {
              return s.mail_factory != nullptr ? s.mail_factory->CreateSession(options, nullptr)
                                               : oru::result::InvalidArgument;
          }},
-        {"GetDKIMIsWhiteDomain(domain, null)", "GetDKIMIsWhiteDomain",
+        {"GetDKIMIsWhiteDomain(domain, null)", "service", "GetDKIMIsWhiteDomain",
          [](RoadState& s) { return s.service->GetDKIMIsWhiteDomain(s.message.domain.c_str(), nullptr); }},
     };
     bool first = true;
@@ -453,6 +407,7 @@ void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
         if (first) misuse.title = Fixed("misuse: null out-pointers and a null DKIM flag");
         first = false;
         misuse.when = [](const RoadState& s) { return s.service != nullptr && s.settings.misuse; };
+        misuse.object = c.object;
         misuse.call = c.call;
         misuse.label = Fixed(c.label);
         misuse.run = c.run;
@@ -464,7 +419,144 @@ void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     last.after = Fixed("misuse of the service");
     last.check_lines = true;
     last.check_holdings = true;
-    last.holdings = WithServiceFactory(1);
+}
+
+// The call of one session operation on the session `get` gives, as the
+// golden set names it ("AddUrl"): how the report shows it, what it is called
+// with, and what its out-values must be. The operations of a session are the
+// golden set's list; adding one is an entry there and its call here.
+template <class Session>
+RoadStep OperationCall(const std::string& kind, const std::string& operation, Session* RoadState::*session) {
+    RoadStep step;
+    if (operation == "AppendHtml") {
+        step.label = [](const RoadState& s) { return "AppendHtml(" + std::to_string(s.page.size()) + " bytes of HTML)"; };
+        step.run = [session](RoadState& s) {
+            const auto* begin = reinterpret_cast<const unsigned char*>(s.page.data());
+            return Http(s.*session)->AppendHtml(oru::types::range_t<const unsigned char*>{begin, begin + s.page.size()});
+        };
+    } else if (operation == "GetVerdict") {
+        step.label = Fixed("GetVerdict(verdict)");
+        step.before = [](RoadState& s) {
+            OpenRecord<Verdict>(s);
+            s.Line("Verdict before: " + RecordBefore(s));
+        };
+        step.run = [session](RoadState& s) { return (s.*session)->GetVerdict(Record<Verdict>(s)); };
+        step.then = [kind](RoadState& s, int) {
+            s.Line("Verdict after:  " + RecordAfter(s));
+            s.Expect(RecordUnchanged(s), kind + " GetVerdict wrote into the Verdict record");
+        };
+    } else if (operation == "GetHeuristicVerdictInfo") {
+        step.label = Fixed("GetHeuristicVerdictInfo(info)");
+        step.before = [](RoadState& s) {
+            OpenRecord<HeuristicVerdictInfo>(s, 0);
+            s.Line("HeuristicVerdictInfo before: " + RecordBefore(s));
+        };
+        step.run = [session](RoadState& s) {
+            return (s.*session)->GetHeuristicVerdictInfo(Record<HeuristicVerdictInfo>(s));
+        };
+        step.then = [kind](RoadState& s, int) {
+            s.Line("HeuristicVerdictInfo after:  " + RecordAfter(s) + " (leading flag " +
+                   (s.record[0] == 1 ? "set" : "NOT set") + ")");
+            s.Expect(OnlyFirstByteIs(s, 1),
+                     kind + " GetHeuristicVerdictInfo: expected only the first byte set to 01, got " + RecordAfter(s));
+        };
+    } else if (operation == "AddText") {
+        step.label = [](const RoadState& s) {
+            return std::string("AddText(") +
+                   (s.message.text.present ? "io of the text, " + std::to_string(s.message.text.body.size()) + " bytes"
+                                           : "null") +
+                   ")";
+        };
+        step.run = [session](RoadState& s) {
+            return Mail(s.*session)->AddText(s.message.text.present ? &s.text_io : nullptr);
+        };
+    } else if (operation == "AddImage") {
+        step.label = [](const RoadState& s) {
+            return std::string("AddImage(") +
+                   (s.message.image.present ? "io of the " + s.message.image.content_type + " image" : "null") + ")";
+        };
+        step.run = [session](RoadState& s) {
+            return Mail(s.*session)->AddImage(s.message.image.present ? &s.image_io : nullptr);
+        };
+    } else if (operation == "AddAttachment") {
+        step.label = [](const RoadState& s) {
+            const MailPart& a = s.message.attachment;
+            return "AddAttachment(" + (a.present ? QuotedBytes(a.name) : "null") + ", " +
+                   (a.present ? QuotedBytes(a.content_type) : "null") + ", " + (a.present ? "io" : "null") + ")";
+        };
+        step.run = [session](RoadState& s) {
+            const MailPart& a = s.message.attachment;
+            return Mail(s.*session)->AddAttachment(OrNull(a.name, a.present), OrNull(a.content_type, a.present),
+                                                   a.present ? &s.attachment_io : nullptr);
+        };
+    } else if (operation == "AddUrl") {
+        step.label = [](const RoadState& s) {
+            return "AddUrl(" + (s.message.url.empty() ? std::string("null") : QuotedBytes(s.message.url)) + ", info)";
+        };
+        step.before = [](RoadState& s) { OpenRecord<UrlInfo>(s); };
+        step.run = [session](RoadState& s) {
+            return Mail(s.*session)->AddUrl(OrNull(s.message.url), Record<UrlInfo>(s));
+        };
+        step.then = [](RoadState& s, int) {
+            s.Expect(RecordUnchanged(s), "mail AddUrl wrote into the UrlInfo record");
+        };
+    } else if (operation == "SetObjectOrigin") {
+        step.label = [](const RoadState& s) {
+            return "SetObjectOrigin(" +
+                   (s.message.origin.empty() ? std::string("null") : QuotedBytes(s.message.origin)) + ")";
+        };
+        step.run = [session](RoadState& s) { return Mail(s.*session)->SetObjectOrigin(OrNull(s.message.origin)); };
+    } else if (operation == "SetMessageSubject") {
+        step.label = [](const RoadState& s) {
+            return "SetMessageSubject(" +
+                   (s.message.subject.empty() ? std::string("null") : QuotedBytes(s.message.subject)) + ")";
+        };
+        step.run = [session](RoadState& s) {
+            return Mail(s.*session)->SetMessageSubject(OrNull(s.message.subject));
+        };
+    } else {
+        // An operation of the golden set that the table cannot call: the
+        // road fails there rather than skip what the module must do.
+        step.label = Fixed(operation);
+        step.run = [kind, operation](RoadState& s) {
+            s.Expect(false, kind + " " + operation + ": the road has no call for this operation");
+            return static_cast<int>(oru::result::NotImplemented);
+        };
+    }
+    return step;
+}
+
+// The steps of a session's operations, the golden set's list in its order:
+// each one line of the session's tag, never failing. The first begins the
+// section `title`; after the road's last one (`last_of_road`), no IIO object
+// may have been called.
+template <class Session>
+void AddOperationSteps(std::vector<RoadStep>& steps, const GoldenLines& golden, const std::string& kind,
+                       Session* RoadState::*session, const std::string& title, bool last_of_road) {
+    const std::vector<std::string>& operations = kind == "http" ? golden.http_operations : golden.mail_operations;
+    const std::string& tag = kind == "http" ? golden.http_tag : golden.mail_tag;
+    for (const std::string& operation : operations) {
+        RoadStep step = OperationCall(kind, operation, session);
+        if (&operation == &operations.front()) step.title = Fixed(title);
+        step.when = [session](const RoadState& s) { return s.*session != nullptr; };
+        step.object = kind + "_session";
+        step.call = operation;
+        step.rule = ResultRule::Always;
+        step.result = oru::result::Ok;
+        step.name = step.label;
+        step.after = step.label;
+        step.check_lines = true;
+        step.lines = {golden.SessionLine(tag, operation)};
+        steps.push_back(step);
+    }
+    if (!last_of_road || steps.back().object != kind + "_session") return;
+    RoadStep& last = steps.back();
+    last.then = [then = last.then](RoadState& s, int result) {
+        if (then) then(s, result);
+        for (const IoStub* io : {&s.text_io, &s.image_io, &s.attachment_io}) {
+            s.Expect(io->Calls() == 0, "the mail session called an IIO object");
+        }
+    };
 }
 
 void AddHttpSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
@@ -475,6 +567,7 @@ void AddHttpSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     create.title = call;
     create.when = [](const RoadState& s) { return s.http_factory != nullptr; };
     create.call = "CreateSession";
+    create.object = "http_factory";
     create.label = Fixed("CreateSession");
     // Built before the call: nothing of the host's is allocated inside it.
     create.before = [](RoadState& s) { s.url = "file://" + s.settings.page_path; };
@@ -492,20 +585,10 @@ void AddHttpSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     create.after = Fixed("http CreateSession");
     create.check_lines = true;
     create.check_holdings = true;
-    create.holdings = WithServiceFactory(2);
     steps.push_back(create);
 
-    const auto session = [](const RoadState& s) { return s.http_session; };
-    RoadStep append;
-    append.title = Fixed("http session: the page, then a verdict");
-    append.when = [](const RoadState& s) { return s.http_session != nullptr; };
-    append.label = [](const RoadState& s) { return "AppendHtml(" + std::to_string(s.page.size()) + " bytes of HTML)"; };
-    append.run = [](RoadState& s) {
-        const auto* begin = reinterpret_cast<const unsigned char*>(s.page.data());
-        return s.http_session->AppendHtml(oru::types::range_t<const unsigned char*>{begin, begin + s.page.size()});
-    };
-    steps.push_back(SessionStep(append, golden, golden.http_tag, "AppendHtml"));
-    AddVerdictSteps(steps, golden, "http", golden.http_tag, session, false);
+    AddOperationSteps(steps, golden, "http", &RoadState::http_session, "http session: the page, then a verdict",
+                      false);
 }
 
 void AddMailSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
@@ -513,6 +596,7 @@ void AddMailSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     create.title = Fixed("mail->CreateSession(options, &session)");
     create.when = [](const RoadState& s) { return s.mail_factory != nullptr; };
     create.call = "CreateSession";
+    create.object = "mail_factory";
     create.label = Fixed("CreateSession");
     create.run = [](RoadState& s) {
         IMailSession* made = nullptr;
@@ -528,73 +612,10 @@ void AddMailSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     create.after = Fixed("mail CreateSession");
     create.check_lines = true;
     create.check_holdings = true;
-    create.holdings = WithServiceFactory(3);
     steps.push_back(create);
 
-    const RoadStep::Guard present = [](const RoadState& s) { return s.mail_session != nullptr; };
-    auto add = [&](RoadStep step, const char* operation) {
-        step.when = present;
-        steps.push_back(SessionStep(std::move(step), golden, golden.mail_tag, operation));
-    };
-    RoadStep text;
-    text.title = Fixed("mail session: the message's pieces, then a verdict");
-    text.label = [](const RoadState& s) {
-        return std::string("AddText(") +
-               (s.message.text.present ? "io of the text, " + std::to_string(s.message.text.body.size()) + " bytes"
-                                       : "null") +
-               ")";
-    };
-    text.run = [](RoadState& s) { return s.mail_session->AddText(s.message.text.present ? &s.text_io : nullptr); };
-    add(text, "AddText");
-
-    RoadStep image;
-    image.label = [](const RoadState& s) {
-        return std::string("AddImage(") +
-               (s.message.image.present ? "io of the " + s.message.image.content_type + " image" : "null") + ")";
-    };
-    image.run = [](RoadState& s) { return s.mail_session->AddImage(s.message.image.present ? &s.image_io : nullptr); };
-    add(image, "AddImage");
-
-    RoadStep attachment;
-    attachment.label = [](const RoadState& s) {
-        const MailPart& a = s.message.attachment;
-        return "AddAttachment(" + (a.present ? QuotedBytes(a.name) : "null") + ", " +
-               (a.present ? QuotedBytes(a.content_type) : "null") + ", " + (a.present ? "io" : "null") + ")";
-    };
-    attachment.run = [](RoadState& s) {
-        const MailPart& a = s.message.attachment;
-        return s.mail_session->AddAttachment(OrNull(a.name, a.present), OrNull(a.content_type, a.present),
-                                             a.present ? &s.attachment_io : nullptr);
-    };
-    add(attachment, "AddAttachment");
-
-    RoadStep url;
-    url.label = [](const RoadState& s) {
-        return "AddUrl(" + (s.message.url.empty() ? std::string("null") : QuotedBytes(s.message.url)) + ", info)";
-    };
-    url.before = [](RoadState& s) { OpenWindow<UrlInfo>(s); };
-    url.run = [](RoadState& s) { return s.mail_session->AddUrl(OrNull(s.message.url), Record<UrlInfo>(s)); };
-    url.then = [](RoadState& s, int) { s.Expect(WindowUnchanged(s), "mail AddUrl wrote into the UrlInfo record"); };
-    add(url, "AddUrl");
-
-    RoadStep origin;
-    origin.label = [](const RoadState& s) {
-        return "SetObjectOrigin(" + (s.message.origin.empty() ? std::string("null") : QuotedBytes(s.message.origin)) +
-               ")";
-    };
-    origin.run = [](RoadState& s) { return s.mail_session->SetObjectOrigin(OrNull(s.message.origin)); };
-    add(origin, "SetObjectOrigin");
-
-    RoadStep subject;
-    subject.label = [](const RoadState& s) {
-        return "SetMessageSubject(" +
-               (s.message.subject.empty() ? std::string("null") : QuotedBytes(s.message.subject)) + ")";
-    };
-    subject.run = [](RoadState& s) { return s.mail_session->SetMessageSubject(OrNull(s.message.subject)); };
-    add(subject, "SetMessageSubject");
-
-    AddVerdictSteps(
-        steps, golden, "mail", golden.mail_tag, [](const RoadState& s) { return s.mail_session; }, true);
+    AddOperationSteps(steps, golden, "mail", &RoadState::mail_session,
+                      "mail session: the message's pieces, then a verdict", true);
 }
 
 void AddDkimStep(std::vector<RoadStep>& steps) {
@@ -604,6 +625,7 @@ void AddDkimStep(std::vector<RoadStep>& steps) {
     };
     dkim.when = [](const RoadState& s) { return s.service != nullptr; };
     dkim.call = "GetDKIMIsWhiteDomain";
+    dkim.object = "service";
     dkim.label = Fixed("GetDKIMIsWhiteDomain");
     dkim.run = [](RoadState& s) {
         s.white = true;
@@ -626,24 +648,23 @@ void AddDkimStep(std::vector<RoadStep>& steps) {
 }
 
 // An object of the road the host releases: how to find it and forget it, the
-// count its release must leave, the objects beside the service factory after
-// it (-1: the service factory is gone too), and the live-object answer then.
+// count its release must leave, and the live-object answer then.
 struct Release {
     const char* name;
+    const char* object;
     std::function<oru::IObject*(const RoadState&)> held;
     std::function<void(RoadState&)> clear;
     int count;
-    int objects;
     int live;  // the module's live-object answer after it
 };
 
 template <class T>
-Release Held(const char* name, T* RoadState::*object, int count, int objects, int live = oru::result::False) {
+Release Held(const char* name, const char* id, T* RoadState::*object, int count, int live = oru::result::False) {
     return {name,
+            id,
             [object](const RoadState& s) -> oru::IObject* { return s.*object; },
             [object](RoadState& s) { s.*object = nullptr; },
             count,
-            objects,
             live};
 }
 
@@ -653,19 +674,20 @@ Release Held(const char* name, T* RoadState::*object, int count, int objects, in
 // module still holds after it.
 void AddReleaseSteps(std::vector<RoadStep>& steps) {
     const Release releases[] = {
-        Held("mail session", &RoadState::mail_session, 0, 2),
-        Held("http session", &RoadState::http_session, 0, 1),
-        Held("mail session factory", &RoadState::mail_factory, 2, 1),
-        Held("http session factory", &RoadState::http_factory, 1, 1),
-        Held("service", &RoadState::service, 0, 0),
-        Held("service factory", &RoadState::service_factory, 0, -1),
-        Held("factory object", &RoadState::factory, 0, -1, oru::result::Ok),
+        Held("mail session", "mail_session", &RoadState::mail_session, 0),
+        Held("http session", "http_session", &RoadState::http_session, 0),
+        Held("mail session factory", "mail_factory", &RoadState::mail_factory, 2),
+        Held("http session factory", "http_factory", &RoadState::http_factory, 1),
+        Held("service", "service", &RoadState::service, 0),
+        Held("service factory", "service_factory", &RoadState::service_factory, 0),
+        Held("factory object", "factory", &RoadState::factory, 0, oru::result::Ok),
     };
     for (const auto& r : releases) {
         const std::string call = std::string(r.name) + "->Release()";
         RoadStep release;
         release.title = Fixed(call);
         release.when = [held = r.held](const RoadState& s) { return held(s) != nullptr; };
+        release.object = r.object;
         release.call = "Release";
         release.run = [held = r.held, clear = r.clear](RoadState& s) {
             oru::IObject* const object = held(s);
@@ -680,12 +702,38 @@ void AddReleaseSteps(std::vector<RoadStep>& steps) {
         release.live = r.live;
         release.live_before_holdings = true;
         release.check_holdings = true;
-        release.holdings = r.objects < 0 ? Holdings{} : WithServiceFactory(r.objects);
         steps.push_back(release);
     }
 }
 
 }  // namespace
+
+Holdings HeldBy(const RoadState& state) {
+    // Each object the road holds and what it keeps on the host: the service
+    // factory its tagging tracer and locator wrapper (allocator 2, tracer 3,
+    // locator 2), its own allocator reference and its one block; the service
+    // and each session one allocator reference; the factory object and the
+    // session factories (the service itself) nothing of their own.
+    struct Keeps {
+        const void* object;
+        Holdings holdings;
+    };
+    const Keeps objects[] = {
+        {state.service_factory, {3, 3, 2, 1}},
+        {state.service, {1, 0, 0, 0}},
+        {state.http_session, {1, 0, 0, 0}},
+        {state.mail_session, {1, 0, 0, 0}},
+    };
+    Holdings held;
+    for (const Keeps& keeps : objects) {
+        if (keeps.object == nullptr) continue;
+        held.allocator += keeps.holdings.allocator;
+        held.tracer += keeps.holdings.tracer;
+        held.locator += keeps.holdings.locator;
+        held.blocks += keeps.holdings.blocks;
+    }
+    return held;
+}
 
 std::vector<RoadStep> RoadSteps(const GoldenLines& golden) {
     std::vector<RoadStep> steps;
