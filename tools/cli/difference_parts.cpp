@@ -1,0 +1,22 @@
+// The got and expected halves of a difference's reason.
+#include "difference_parts.h"
+
+namespace heurap {
+namespace tool {
+
+DifferenceParts SplitDifference(const std::string& reason) {
+    static const std::string kExpected = ", expected ";
+    DifferenceParts parts;
+    const std::size_t at = reason.rfind(kExpected);
+    if (at == std::string::npos) {
+        parts.got = reason;
+        parts.expected = "no such difference";
+        return parts;
+    }
+    parts.got = reason.substr(0, at);
+    parts.expected = reason.substr(at + kExpected.size());
+    return parts;
+}
+
+}  // namespace tool
+}  // namespace heurap
