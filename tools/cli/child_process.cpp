@@ -27,7 +27,7 @@ long long NowMs() {
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-[[noreturn]] void RunChild(int fd, const std::function<int(RunObserver&)>& body) {
+[[noreturn]] void RunChild(int fd, const std::function<int(RunEvents&)>& body) {
     // A crash ends the child by its signal, for the parent to report (the
     // sanitizers' handlers included: the parent names the call).
     for (const int number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(number, SIG_DFL);
@@ -49,7 +49,7 @@ long long NowMs() {
 
 }  // namespace
 
-ChildEnd RunInChild(unsigned timeout_seconds, RunObserver& target, const std::function<int(RunObserver&)>& body) {
+ChildEnd RunInChild(unsigned timeout_seconds, RunEvents& target, const std::function<int(RunEvents&)>& body) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
     std::fflush(nullptr);

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "run_observer.h"
+#include "run_events.h"
 
 namespace heurap {
 namespace tool {
@@ -19,10 +19,10 @@ struct ChildEnd {
 
 // Forks; the child runs `body` with an observer that carries each event to
 // `target` here, and exits with what `body` returns (3 after a failure of the
-// tool itself, reported through RunObserver::Error). A child not done after
+// tool itself, reported through RunEvents::Error). A child not done after
 // `timeout_seconds` is killed. Crash signals keep their default action in the
 // child (no core file is written).
-ChildEnd RunInChild(unsigned timeout_seconds, RunObserver& target, const std::function<int(RunObserver&)>& body);
+ChildEnd RunInChild(unsigned timeout_seconds, RunEvents& target, const std::function<int(RunEvents&)>& body);
 
 }  // namespace tool
 }  // namespace heurap

@@ -13,7 +13,7 @@
 #include "heap_window.h"
 #include "input_file.h"
 #include "options.h"
-#include "report.h"
+#include "report_factory.h"
 #include "road_runs.h"
 #include "run_watch.h"
 #include "sweep.h"
@@ -84,7 +84,7 @@ int Main(int argc, char** argv) {
         outcome = watch.Outcome();
     } else {
         const heurap::tool::ChildEnd child =
-            heurap::tool::RunInChild(options.timeout, watch, [&](heurap::tool::RunObserver& observer) {
+            heurap::tool::RunInChild(options.timeout, watch, [&](heurap::tool::RunEvents& observer) {
                 return heurap::tool::RunRoads(options, settings, inputs, observer);
             });
         if (!watch.ToolError().empty()) {
