@@ -18,5 +18,13 @@ DifferenceParts SplitDifference(const std::string& reason) {
     return parts;
 }
 
+std::string DifferenceSignature(const std::string& reason) {
+    const DifferenceParts parts = SplitDifference(reason);
+    static const std::string kHas = " has ";
+    const std::size_t has = parts.got.rfind(kHas);
+    const std::string state = has == std::string::npos ? parts.got : parts.got.substr(has + kHas.size());
+    return state + "\n" + parts.expected;
+}
+
 }  // namespace tool
 }  // namespace heurap

@@ -18,5 +18,11 @@ struct DifferenceParts {
 
 DifferenceParts SplitDifference(const std::string& reason);
 
+// What a difference found, without where it was found: a state the module
+// left wrong ("host has tracer refs 1, ..., expected ... 0") is seen again
+// after every later step, and each sighting has the same signature, so a
+// report can name the fault once.
+std::string DifferenceSignature(const std::string& reason);
+
 }  // namespace tool
 }  // namespace heurap

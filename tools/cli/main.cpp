@@ -13,7 +13,7 @@
 #include "heap_window.h"
 #include "input_file.h"
 #include "options.h"
-#include "report_factory.h"
+#include "report_set.h"
 #include "road_runs.h"
 #include "run_watch.h"
 #include "sweep.h"
@@ -72,12 +72,24 @@ int Main(int argc, char** argv) {
             return kBadInput;
         }
     }
-    const std::unique_ptr<heurap::tool::Report> report = heurap::tool::MakeReport(options);
+    bool bad_report_file = false;
+    heurap::tool::ReportSet reports(options, &error, &bad_report_file);
+    if (!error.empty()) {
+        PrintFailureLine(error);
+        return bad_report_file ? kBadInput : kToolFailure;
+    }
+    // A report that could not be written makes the run the tool's failure.
+    const auto written = [&](int status) {
+        const std::string failure = reports.WriteError();
+        if (failure.empty()) return status;
+        PrintFailureLine(failure);
+        return kToolFailure;
+    };
     if (options.sweep != heurap::tool::Sweep::None) {
-        return heurap::tool::RunSweep(options, settings, inputs, *report);
+        return written(heurap::tool::RunSweep(options, settings, inputs, reports));
     }
 
-    heurap::tool::RunWatch watch(report.get(), trace_file);
+    heurap::tool::RunWatch watch(&reports, trace_file);
     heurap::tool::RunOutcome outcome;
     if (options.no_fork) {
         heurap::tool::RunRoads(options, settings, inputs, watch);
@@ -97,8 +109,8 @@ int Main(int argc, char** argv) {
         PrintFailureLine("cannot write the trace file " + options.trace_file + ": " + std::strerror(errno));
         return kToolFailure;
     }
-    report->Outcome(outcome);
-    return outcome.status == heurap::tool::RunOutcome::Status::Passed ? kPassed : kMisbehaved;
+    reports.Outcome(outcome);
+    return written(outcome.status == heurap::tool::RunOutcome::Status::Passed ? kPassed : kMisbehaved);
 }
 
 }  // namespace

@@ -3,14 +3,22 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "heurap_road/road_driver.h"
 
 namespace heurap {
 namespace tool {
 
-enum class Format { Text, Tap, Json };
+enum class Format { Text, Tap, Json, JsonLines, Junit };
 enum class Sweep { None, Alloc, Lookup, Heap };
+
+// One --report FORMAT:FILE: a report written to a file beside standard output's.
+struct ReportRequest {
+    Format format = Format::Text;
+    std::vector<ReportRequest> reports;  // --report, in the order given
+    std::string file;
+};
 
 struct Options {
     // What the road does: the module, the inputs' names, the level, the
@@ -18,6 +26,7 @@ struct Options {
     heurap::host::RoadSettings road;
     std::string samples_dir;  // where the sample page and message are
     Format format = Format::Text;
+    std::vector<ReportRequest> reports;  // --report, in the order given
     Sweep sweep = Sweep::None;
     std::string trace_file;   // every accepted line's bytes, one per line
     bool trace_only = false;  // print just the lines
