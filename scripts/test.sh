@@ -73,8 +73,15 @@ maintainer=build/maintainer
 stage=$PWD/build/stage
 prefix=$stage/moved
 rm -rf "$stage" build/example build/package build/module_test
-installed_host() {  # the installed tool with no argument but --check, and its version
-  "$prefix/bin/heurap-host" --check || return 1
+installed_host() {  # the installed tool with no argument but --check, its reports and its version
+  "$prefix/bin/heurap-host" --check --report "json:$stage/road.json" --report "jsonl:$stage/road.jsonl" \
+    --report "junit:$stage/road.xml" || return 1
+  # Its documents against the schema it installed; jq reads them as a CI script would.
+  python3 tests/tools/support/validate_json.py "$prefix/share/heurap_fake/report.schema.json" "$stage/road.json" &&
+    python3 tests/tools/support/validate_json.py "$prefix/share/heurap_fake/report.schema.json" --lines \
+      "$stage/road.jsonl" &&
+    jq -e '.timing[] | .median_us' "$stage/road.json" >/dev/null &&
+    xmllint --noout --schema tests/tools/support/junit.xsd "$stage/road.xml" || return 1
   local version
   version=$(sed -n 's/^#define HEURAP_FAKE_VERSION_STRING "\(.*\)"$/\1/p' "$prefix/include/heurap_fake/version.h")
   [ "$("$prefix/bin/heurap-host" --version)" = "heurap-host $version" ]
