@@ -220,6 +220,7 @@ TEST(ResultsFormatTest, JsonSaysWhereAnInjectedFaultStoppedTheRoad) {
     const ToolRun run = RunToolOn(RealModule(), {"--check", "--fail-alloc", "1", "--format", "json"});
     EXPECT_EQ(run.status, 0) << run.err;
     nlohmann::json document;
+    EXPECT_EQ(JsonViolations(run.out), "");
     ASSERT_NO_THROW(document = nlohmann::json::parse(run.out)) << run.out;
     ASSERT_TRUE(document["outcome"].is_object()) << run.out;
     const nlohmann::json& outcome = document["outcome"];
@@ -258,6 +259,7 @@ TEST(ResultsFormatTest, TraceFileAndTraceOnlyHoldTheAcceptedLinesRaw) {
     // The same lines, in the same order, as the JSON report has them.
     const ToolRun json = RunToolOn(RealModule(), {"--format", "json"});
     nlohmann::json document;
+    EXPECT_EQ(JsonViolations(json.out), "");
     ASSERT_NO_THROW(document = nlohmann::json::parse(json.out)) << json.out;
     EXPECT_EQ(TraceBytes(document["steps"]), Lines(ScratchDir::Read(dir.PathOf("trace_800.txt"))));
 }
