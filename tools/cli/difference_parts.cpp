@@ -10,12 +10,17 @@ DifferenceParts SplitDifference(const std::string& reason) {
     const std::size_t at = reason.rfind(kExpected);
     if (at == std::string::npos) {
         parts.got = reason;
-        parts.expected = "no such difference";
+        parts.expected = "nothing of the kind";
         return parts;
     }
     parts.got = reason.substr(0, at);
     parts.expected = reason.substr(at + kExpected.size());
     return parts;
+}
+
+std::string DifferenceCall(const heurap::host::StepName& step, const std::string& current_step_id,
+                           const std::string& current) {
+    return step.Id() == current_step_id && step.place.thread == 0 ? current : step.call;
 }
 
 std::string DifferenceSignature(const std::string& reason) {

@@ -2,11 +2,12 @@
 // for the reports that show the two apart (TAP's YAML, JSON, JUnit). The road
 // words every comparison "<subject> <what was got>, expected <what must
 // be>"; a reason without ", expected " (a line that should not be there, a
-// protocol fault) is all "got", and "expected" says that nothing of the
-// kind was.
+// protocol fault) is all "got", and "expected" is "nothing of the kind".
 #pragma once
 
 #include <string>
+
+#include "heurap_road/step_name.h"
 
 namespace heurap {
 namespace tool {
@@ -17,6 +18,12 @@ struct DifferenceParts {
 };
 
 DifferenceParts SplitDifference(const std::string& reason);
+
+// The call a difference belongs to: the call in progress (`current`) when the
+// difference is of the step in progress, else its own step's call (a
+// difference of another thread).
+std::string DifferenceCall(const heurap::host::StepName& step, const std::string& current_step_id,
+                           const std::string& current);
 
 // What a difference found, without where it was found: a state the module
 // left wrong ("host has tracer refs 1, ..., expected ... 0") is seen again

@@ -1,6 +1,7 @@
 // The JSON document report.
 #include "json_report.h"
 
+#include "difference_parts.h"
 #include "json_events.h"
 
 namespace heurap {
@@ -49,8 +50,8 @@ public:
         if (!record.is_null()) CurrentStep()["records"].push_back(std::move(record));
     }
     void Counts(const heurap::host::HostCounts& counts) override { CurrentStep()["counts"] = events::Counts(counts); }
-    void Difference(const std::string& reason, bool fatal, const heurap::host::StepName&) override {
-        CurrentStep()["differences"].push_back(events::Difference(reason, fatal, m_call));
+    void Difference(const std::string& reason, bool fatal, const heurap::host::StepName& step) override {
+        CurrentStep()["differences"].push_back(events::Difference(reason, fatal, DifferenceCall(step, m_step_id, m_call)));
     }
     void Check(const std::string& name, bool held) override {
         m_document["checks"].push_back(events::Check(name, held, m_step_id));

@@ -1,6 +1,7 @@
 // The JSON Lines report: one object per event, as it happens.
 #include "jsonl_report.h"
 
+#include "difference_parts.h"
 #include "json_events.h"
 
 namespace heurap {
@@ -36,8 +37,8 @@ public:
     void Counts(const heurap::host::HostCounts& counts) override {
         Emit("counts", {{"counts", events::Counts(counts)}});
     }
-    void Difference(const std::string& reason, bool fatal, const heurap::host::StepName&) override {
-        Emit("difference", events::Difference(reason, fatal, m_call));
+    void Difference(const std::string& reason, bool fatal, const heurap::host::StepName& step) override {
+        Emit("difference", events::Difference(reason, fatal, DifferenceCall(step, m_step_id, m_call)));
     }
     void Check(const std::string& name, bool held) override { Emit("check", events::Check(name, held, m_step_id)); }
     void Timing(const std::vector<heurap::host::CallTime>& times) override {

@@ -100,7 +100,7 @@ public:
         Line(std::string(fatal ? "FAILURE" : "DIFFERENCE") + ": " + reason);
         // A difference of another thread belongs to that thread's suite.
         TestCase& target = step.place.thread != 0 ? CaseOf(step) : Current();
-        target.problems.push_back(DifferenceProblem(reason, fatal, m_call));
+        target.problems.push_back(DifferenceProblem(reason, fatal, step.place.thread != 0 ? step.call : m_call));
         ++m_problems;
     }
     void Check(const std::string&, bool) override { ++Current().assertions; }

@@ -99,7 +99,7 @@ public:
     }
     void Call(const std::string& call) override { m_call = call; }
     void Difference(const std::string& reason, bool fatal, const StepName& step) override {
-        m_found.push_back({reason, fatal, step, m_call});
+        m_found.push_back({reason, fatal, step, DifferenceCall(step, m_step.Id(), m_call)});
     }
     // A check that held is an "ok"; one that did not is the "not ok" of the
     // differences found under it.
