@@ -82,6 +82,8 @@ installed_host() {  # the installed tool with no argument but --check, its repor
       "$stage/road.jsonl" &&
     jq -e '.timing[] | .median_us' "$stage/road.json" >/dev/null &&
     xmllint --noout --schema tests/tools/support/junit.xsd "$stage/road.xml" || return 1
+  # Started by a relative path, the tool still finds its prefix.
+  (cd "$prefix" && bin/heurap-host --check --quiet) || return 1
   local version
   version=$(sed -n 's/^#define HEURAP_FAKE_VERSION_STRING "\(.*\)"$/\1/p' "$prefix/include/heurap_fake/version.h")
   [ "$("$prefix/bin/heurap-host" --version)" = "heurap-host $version" ]
