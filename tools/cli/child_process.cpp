@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "event_pipe.h"
+#include "exit_status.h"
 
 namespace heurap {
 namespace tool {
@@ -34,7 +35,7 @@ long long NowMs() {
     signal(SIGPIPE, SIG_IGN);
     struct rlimit no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
-    int status = 3;
+    int status = kToolFailure;
     EventWriter writer(fd);
     try {
         status = body(writer);

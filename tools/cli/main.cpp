@@ -9,6 +9,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "exit_status.h"
 #include "failure_line.h"
 #include "heap_window.h"
 #include "input_file.h"
@@ -20,13 +21,40 @@
 
 namespace {
 
+using heurap::tool::kBadInput;
+using heurap::tool::kMisbehaved;
+using heurap::tool::kPassed;
+using heurap::tool::kToolFailure;
 using heurap::tool::PrintFailureLine;
 
-// Exit statuses.
-constexpr int kPassed = 0;
-constexpr int kMisbehaved = 1;
-constexpr int kBadInput = 2;
-constexpr int kToolFailure = 3;
+// The road (repeated, or with threads) in a child, or here under --no-fork;
+// the outcome to the report. Returns the exit status.
+int RunRoad(const heurap::tool::Options& options, const heurap::host::RoadSettings& settings,
+            const heurap::tool::RoadInputs& inputs, heurap::tool::Report& report, std::FILE* trace_file) {
+    heurap::tool::RunWatch watch(&report, trace_file);
+    heurap::tool::RunOutcome outcome;
+    if (options.no_fork) {
+        heurap::tool::RunRoads(options, settings, inputs, watch);
+        outcome = watch.Outcome();
+    } else {
+        const heurap::tool::ChildEnd child =
+            heurap::tool::RunInChild(options.timeout, watch, [&](heurap::tool::RunEvents& observer) {
+                return heurap::tool::RunRoads(options, settings, inputs, observer);
+            });
+        if (!watch.ToolError().empty()) {
+            PrintFailureLine(watch.ToolError());
+            return kToolFailure;
+        }
+        outcome = watch.Outcome(child, options.timeout);
+    }
+    // A trace file that could not be written is the tool's failure, before the outcome.
+    if (trace_file != nullptr && std::fflush(trace_file) != 0) {
+        PrintFailureLine("cannot write the trace file " + options.trace_file + ": " + std::strerror(errno));
+        return kToolFailure;
+    }
+    report.Outcome(outcome);
+    return outcome.status == heurap::tool::RunOutcome::Status::Passed ? kPassed : kMisbehaved;
+}
 
 int Main(int argc, char** argv) {
     heurap::tool::Options options;
@@ -78,39 +106,22 @@ int Main(int argc, char** argv) {
         PrintFailureLine(error);
         return bad_report_file ? kBadInput : kToolFailure;
     }
+    // A sweep's lines are every point's: to the trace file, or as the report itself.
+    int status = options.sweep != heurap::tool::Sweep::None
+                     ? heurap::tool::RunSweep(options, settings, inputs, reports,
+                                              options.trace_only ? stdout : trace_file)
+                     : RunRoad(options, settings, inputs, reports, trace_file);
     // A report that could not be written makes the run the tool's failure.
-    const auto written = [&](int status) {
-        const std::string failure = reports.WriteError();
-        if (failure.empty()) return status;
-        PrintFailureLine(failure);
-        return kToolFailure;
-    };
-    if (options.sweep != heurap::tool::Sweep::None) {
-        return written(heurap::tool::RunSweep(options, settings, inputs, reports));
-    }
-
-    heurap::tool::RunWatch watch(&reports, trace_file);
-    heurap::tool::RunOutcome outcome;
-    if (options.no_fork) {
-        heurap::tool::RunRoads(options, settings, inputs, watch);
-        outcome = watch.Outcome();
-    } else {
-        const heurap::tool::ChildEnd child =
-            heurap::tool::RunInChild(options.timeout, watch, [&](heurap::tool::RunEvents& observer) {
-                return heurap::tool::RunRoads(options, settings, inputs, observer);
-            });
-        if (!watch.ToolError().empty()) {
-            PrintFailureLine(watch.ToolError());
-            return kToolFailure;
-        }
-        outcome = watch.Outcome(child, options.timeout);
+    const std::string unwritten = reports.WriteError();
+    if (!unwritten.empty()) {
+        PrintFailureLine(unwritten);
+        status = kToolFailure;
     }
     if (trace_file != nullptr && std::fclose(trace_file) != 0) {
         PrintFailureLine("cannot write the trace file " + options.trace_file + ": " + std::strerror(errno));
         return kToolFailure;
     }
-    reports.Outcome(outcome);
-    return written(outcome.status == heurap::tool::RunOutcome::Status::Passed ? kPassed : kMisbehaved);
+    return status;
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ void ReportSet::Result(const std::string& call, int code) {
 void ReportSet::Trace(const heurap::host::TraceMessage& message) {
     for (const auto& report : m_reports) report->Trace(message);
 }
+void ReportSet::QuietTrace(const heurap::host::TraceMessage& message, const heurap::host::RoadPlace& place) {
+    for (const auto& report : m_reports) report->QuietTrace(message, place);
+}
 void ReportSet::Note(const std::string& text) {
     for (const auto& report : m_reports) report->Note(text);
 }

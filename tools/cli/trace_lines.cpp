@@ -13,6 +13,9 @@ public:
 
     void Step(const heurap::host::StepName&) override { m_out.Flush(); }
     void Trace(const TraceMessage& message) override { m_out.Write(message.text + "\n"); }
+    void QuietTrace(const TraceMessage& message, const heurap::host::RoadPlace&) override {
+        m_out.Write(message.text + "\n");
+    }
     void Outcome(const RunOutcome&) override { m_out.Flush(); }
     void SweepEnd(std::size_t, std::size_t) override { m_out.Flush(); }
 

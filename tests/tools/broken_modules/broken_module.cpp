@@ -7,7 +7,10 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "oru/interfaces/module_exports.h"
 #include "oru/interfaces/itracer.h"
@@ -26,6 +29,8 @@ enum class Fault {
     not_implemented,         // the factory refuses to create the service factory
     enlarges_line,           // asks for 8 more bytes before it submits AppendHtml's line
     wrong_level,             // begins the session lines at level 900, not 800
+    addurl_writes_addtext,   // AddUrl's line names AddText
+    wrong_line_on_a_thread,  // as wrong_line, but only on a thread other than the first to write it
 };
 constexpr Fault kFault = Fault::HEURAP_BROKEN_FAULT;
 
@@ -66,45 +71,67 @@ class Tracer final : public oru::ITracer {
 public:
     void Wrap(oru::ITracer* host) { m_host = host; }
 
-    int AddRef() override { return m_host->AddRef(); }
+    int AddRef() override { return Host()->AddRef(); }
     int Release() override {
-        if (kFault == Fault::keeps_reference && !m_lost_release) {
-            m_lost_release = true;
+        if (kFault == Fault::keeps_reference && !m_lost_release.exchange(true)) {
             return 1;
         }
-        return m_host->Release();
+        return Host()->Release();
     }
     int QueryInterface(unsigned iid, void** out) override {
-        if (iid != oru::IObject::IID && iid != oru::ITracer::IID) return m_host->QueryInterface(iid, out);
+        if (iid != oru::IObject::IID && iid != oru::ITracer::IID) return Host()->QueryInterface(iid, out);
         *out = static_cast<oru::ITracer*>(this);
-        m_host->AddRef();
+        Host()->AddRef();
         return kNoError;
     }
     int PrepareMsg(unsigned level, char** buffer, unsigned size) override {
         if (kFault == Fault::wrong_level && *buffer == nullptr && level == oru::ITracer::Debug) level = 900;
         m_size = size;
-        return m_host->PrepareMsg(level, buffer, size);
+        return Host()->PrepareMsg(level, buffer, size);
     }
     int TraceMsg(char* buffer, unsigned length) override {
+        if (kFault == Fault::addurl_writes_addtext && buffer != nullptr && length + 1 <= m_size &&
+            Contains(buffer, length, "AddUrl (fake)")) {
+            static const char kText[] = "AddText (fake)";
+            std::memcpy(buffer + length - (sizeof kText - 2), kText, sizeof kText - 1);
+            ++length;
+        }
         if (buffer != nullptr && Contains(buffer, length, kFaultyCall)) Strike(buffer, length);
-        return m_host->TraceMsg(buffer, length);
+        return Host()->TraceMsg(buffer, length);
     }
 
 private:
+    oru::ITracer* Host() const { return m_host.load(); }
+
     void Strike(char*& buffer, unsigned length) {
         switch (kFault) {
         case Fault::crash_in_session: Crash(); break;
         case Fault::hang_in_session: Hang(); break;
         case Fault::wrong_line: buffer[length - 1] ^= 1; break;
+        case Fault::wrong_line_on_a_thread:
+            if (!OnFirstThread()) buffer[length - 1] ^= 1;
+            break;
         case Fault::overruns_buffer: std::memset(buffer + m_size, 'x', kOverrun); break;
-        case Fault::enlarges_line: m_host->PrepareMsg(oru::ITracer::BufferEnlarge, &buffer, length + 8); break;
+        case Fault::enlarges_line: Host()->PrepareMsg(oru::ITracer::BufferEnlarge, &buffer, length + 8); break;
         default: break;
         }
     }
 
-    oru::ITracer* m_host = nullptr;
-    unsigned m_size = 0;  // the size asked for the buffer of the line being written
-    bool m_lost_release = false;
+    // Whether the calling thread is the first that wrote the faulty call's line.
+    static bool OnFirstThread() {
+        static std::mutex mutex;
+        static std::thread::id first;
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (first == std::thread::id()) first = std::this_thread::get_id();
+        return first == std::this_thread::get_id();
+    }
+
+    // Atomic, as the fields below: the host's threads call at once.
+    std::atomic<oru::ITracer*> m_host{nullptr};
+    // The size asked for the buffer of the line being written (atomic: the
+    // host's threads write lines at once).
+    std::atomic<unsigned> m_size{0};
+    std::atomic<bool> m_lost_release{false};
 };
 
 // The host's service locator as the module sees it: its tracer comes wrapped.
@@ -122,8 +149,8 @@ public:
     }
     int GetInterface(unsigned iid, unsigned parameter, void** out) override {
         const int result = m_host->GetInterface(iid, parameter, out);
-        ++m_lookups;
-        if (kFault == Fault::leaks_on_failed_lookup && result < 0 && m_lookups == kFaultyLookup) m_host->AddRef();
+        const unsigned lookup = ++m_lookups;
+        if (kFault == Fault::leaks_on_failed_lookup && result < 0 && lookup == kFaultyLookup) m_host->AddRef();
         if (result >= 0 && iid == oru::ITracer::IID && *out != nullptr) {
             m_tracer.Wrap(static_cast<oru::ITracer*>(*out));
             *out = static_cast<oru::ITracer*>(&m_tracer);
@@ -134,7 +161,7 @@ public:
 private:
     oru::IServiceLocator* m_host = nullptr;
     Tracer m_tracer;
-    unsigned m_lookups = 0;
+    std::atomic<unsigned> m_lookups{0};
 };
 
 Locator g_locator;
