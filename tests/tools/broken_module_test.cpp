@@ -222,6 +222,31 @@ TEST_P(BrokenModuleTest, ReportFilesAreCompleteAndValid) {
     EXPECT_NE(ScratchDir::Read(dir.PathOf("report.text")).find(c.shown), std::string::npos) << c.fault;
 }
 
+// A wrong line written on every thread but the first is one fault: one
+// "not ok" in TAP, and in JUnit a failed test case in each thread's suite.
+TEST(BrokenModuleThreads, AFaultOnEveryThreadIsOneNotOkAndAFailurePerThread) {
+    const std::string module = BrokenModule("wrong_line_on_a_thread");
+    const ToolRun tap_run = RunToolOn(module, {"--threads", "2", "--check", "--format", "tap"});
+    EXPECT_EQ(tap_run.status, 1) << tap_run.err;
+    const TapDocument tap = ParseTap(tap_run.out);
+    EXPECT_EQ(tap.Malformation(), "") << tap_run.out;
+    ASSERT_EQ(tap.Failed(), 1) << tap_run.out;
+    for (const TapPoint& point : tap.points) {
+        if (!point.ok) {
+            EXPECT_EQ(point.Field("step"), "http_session.AppendHtml") << tap_run.out;
+        }
+    }
+    const ToolRun junit = RunToolOn(module, {"--threads", "2", "--check", "--format", "junit"});
+    EXPECT_EQ(JunitViolations(junit.out), "") << junit.out;
+    EXPECT_EQ(CountOf(junit.out, "<failure "), 2) << junit.out;
+    for (const char* suite : {"<testsuite name=\"thread 1, road 1\" tests=\"1\" failures=\"1\"",
+                              "<testsuite name=\"thread 2, road 1\" tests=\"1\" failures=\"1\""}) {
+        EXPECT_NE(junit.out.find(suite), std::string::npos) << suite << "\n" << junit.out;
+    }
+    const ToolRun json = RunToolOn(module, {"--threads", "2", "--check", "--format", "json"});
+    EXPECT_EQ(JsonViolations(json.out), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Faults, BrokenModuleTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.fault); });
 

@@ -57,6 +57,11 @@ TEST(ReportPieces, ADifferenceSplitsIntoGotAndExpected) {
     // A state left wrong is the same fault wherever it is seen again.
     EXPECT_EQ(heurap::tool::DifferenceSignature("after a->Release(): host has tracer refs 1, expected tracer refs 0"),
               heurap::tool::DifferenceSignature("after every release the host has tracer refs 1, expected tracer refs 0"));
+    // So is a fault of every road or thread.
+    EXPECT_EQ(heurap::tool::DifferenceSignature("thread 2, road 1 (s.AddUrl): AddUrl: line [800] \"x\", expected \"y\""),
+              heurap::tool::DifferenceSignature("road 3 (s.AddUrl): AddUrl: line [800] \"x\", expected \"y\""));
+    EXPECT_EQ(heurap::tool::DifferenceSignature("road 3 (s.AddUrl): AddUrl: line [800] \"x\", expected \"y\""),
+              heurap::tool::DifferenceSignature("AddUrl: line [800] \"x\", expected \"y\""));
     EXPECT_NE(heurap::tool::DifferenceSignature("after a->Release(): host has tracer refs 1, expected tracer refs 0"),
               heurap::tool::DifferenceSignature("after a->Release(): host has tracer refs 2, expected tracer refs 0"));
 }

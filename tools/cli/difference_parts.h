@@ -27,8 +27,9 @@ std::string DifferenceCall(const heurap::host::StepName& step, const std::string
 
 // What a difference found, without where it was found: a state the module
 // left wrong ("host has tracer refs 1, ..., expected ... 0") is seen again
-// after every later step, and each sighting has the same signature, so a
-// report can name the fault once.
+// after every later step, and a module that breaks on every road or thread
+// breaks the same way on each; every such sighting has the same signature,
+// so a report can name the fault once.
 std::string DifferenceSignature(const std::string& reason);
 
 }  // namespace tool

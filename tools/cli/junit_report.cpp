@@ -100,7 +100,11 @@ public:
         Line(std::string(fatal ? "FAILURE" : "DIFFERENCE") + ": " + reason);
         // A difference of another thread belongs to that thread's suite.
         TestCase& target = step.place.thread != 0 ? CaseOf(step) : Current();
-        target.problems.push_back(DifferenceProblem(reason, fatal, step.place.thread != 0 ? step.call : m_call));
+        Problem problem = DifferenceProblem(reason, fatal, step.place.thread != 0 ? step.call : m_call);
+        for (const Problem& known : target.problems) {
+            if (known.message == problem.message) return;  // the same difference, reported again
+        }
+        target.problems.push_back(std::move(problem));
         ++m_problems;
     }
     void Check(const std::string&, bool) override { ++Current().assertions; }
