@@ -200,10 +200,13 @@ TEST(ResultsFormatTest, AReportThatCannotBeWrittenIsTheToolsFailure) {
 
     ToolRunOptions closed;
     closed.close_output = true;
-    const ToolRun no_output = RunToolOn(RealModule(), {"--report", "json:" + dir.PathOf("closed.json")}, closed);
+    const ToolRun no_output = RunToolOn(
+        RealModule(), {"--report", "json:" + dir.PathOf("closed.json"), "--trace-file", dir.PathOf("lines.txt")}, closed);
     EXPECT_EQ(no_output.status, 3) << no_output.err;
     EXPECT_EQ(no_output.ErrorLines().size(), 1u) << no_output.err;
     EXPECT_NE(no_output.err.find("standard output"), std::string::npos) << no_output.err;
+    EXPECT_EQ(ScratchDir::Read(dir.PathOf("lines.txt")).find("=="), std::string::npos)
+        << "a file opened later never becomes standard output";
 
     ToolRunOptions reader_leaves;
     reader_leaves.output_pipe_closed = true;

@@ -1,3 +1,4 @@
+// The process-heap window of this build of the command-line host.
 #include "heap_window.h"
 
 #ifdef HEURAP_TOOL_HEAPFAIL
@@ -7,7 +8,7 @@
 namespace heurap {
 namespace tool {
 
-heurap::host::ModuleWindow* ProcessHeapWindow() {
+heurap::host::ModuleWindow* BuildHeapWindow() {
 #ifdef HEURAP_TOOL_HEAPFAIL
     static heapfail::ProcessHeapWindow window;
     return &window;

@@ -5,13 +5,13 @@
 // replacement (the sanitizers own malloc there).
 #pragma once
 
-#include "heurap_road/road_driver.h"
+#include "heurap_road/road_settings.h"
 
 namespace heurap {
 namespace tool {
 
 // The window of this build, or null.
-heurap::host::ModuleWindow* ProcessHeapWindow();
+heurap::host::ModuleWindow* BuildHeapWindow();
 
 }  // namespace tool
 }  // namespace heurap

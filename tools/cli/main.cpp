@@ -72,7 +72,7 @@ int Main(int argc, char** argv) {
         return kPassed;
     }
     const bool heap_faults = options.road.faults.fail_heap != 0 || options.sweep == heurap::tool::Sweep::Heap;
-    if (heap_faults && heurap::tool::ProcessHeapWindow() == nullptr) {
+    if (heap_faults && heurap::tool::BuildHeapWindow() == nullptr) {
         PrintFailureLine(std::string(options.road.faults.fail_heap != 0 ? "--fail-heap" : "--sweep heap") +
                          ": this build cannot fail the process heap (the sanitizers own it)");
         return kBadInput;
@@ -90,8 +90,16 @@ int Main(int argc, char** argv) {
     inputs.message = heurap::host::ParseMailMessage(message);
     message = std::string();
 
+    // The reports first: a closed standard output is seen before any file
+    // opened later could take its place.
+    bool bad_report_file = false;
+    heurap::tool::ReportSet reports(options, &error, &bad_report_file);
+    if (!error.empty()) {
+        PrintFailureLine(error);
+        return bad_report_file ? kBadInput : kToolFailure;
+    }
     heurap::host::RoadSettings settings = options.road;
-    if (options.threads == 1) settings.window = heurap::tool::ProcessHeapWindow();
+    if (options.threads == 1) settings.window = heurap::tool::BuildHeapWindow();
     std::FILE* trace_file = nullptr;
     if (!options.trace_file.empty()) {
         trace_file = std::fopen(options.trace_file.c_str(), "wb");
@@ -99,12 +107,6 @@ int Main(int argc, char** argv) {
             PrintFailureLine("cannot write the trace file " + options.trace_file + ": " + std::strerror(errno));
             return kBadInput;
         }
-    }
-    bool bad_report_file = false;
-    heurap::tool::ReportSet reports(options, &error, &bad_report_file);
-    if (!error.empty()) {
-        PrintFailureLine(error);
-        return bad_report_file ? kBadInput : kToolFailure;
     }
     // A sweep's lines are every point's: to the trace file, or as the report itself.
     int status = options.sweep != heurap::tool::Sweep::None

@@ -1,4 +1,4 @@
-// The accepted lines as a host's log holds them, for --trace-file and --trace-only.
+// The accepted lines as a host's log holds them, and the --trace-only report.
 #include "trace_lines.h"
 
 namespace heurap {

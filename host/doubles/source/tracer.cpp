@@ -1,3 +1,4 @@
+// The strict host tracer: the trace protocol checked, recorded, and failed on demand.
 #include "heurap_host/tracer.h"
 
 #include <cstring>
@@ -367,29 +368,13 @@ struct Tracer::State {
     }
 };
 
-Tracer::Tracer(unsigned max_level) : m_state(new State(max_level)) {}
+Tracer::Tracer(unsigned max_level) : HostObject("heurap::host::Tracer"), m_state(new State(max_level)) {}
 Tracer::~Tracer() = default;
 
-int Tracer::AddRef() { return m_references.Add(); }
-int Tracer::Release() { return m_references.Drop(); }
-
-int Tracer::QueryInterface(unsigned iid, void** out) {
-    if (out == nullptr) return oru::result::InvalidArgument;
-    bool answer_query;
-    {
-        std::lock_guard<std::mutex> lock(m_state->mutex);
-        answer_query = m_state->answer_level_query;
-    }
-    if (iid == oru::IObject::IID || iid == oru::ITracer::IID) {
-        *out = static_cast<oru::ITracer*>(this);
-    } else if (iid == ITraceLevelQuery::IID && answer_query) {
-        *out = static_cast<ITraceLevelQuery*>(this);
-    } else {
-        *out = nullptr;
-        return oru::result::NoInterface;
-    }
-    AddRef();
-    return oru::result::Ok;
+bool Tracer::Answers(unsigned iid) const {
+    if (iid != ITraceLevelQuery::IID) return true;
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->answer_level_query;
 }
 
 int Tracer::PrepareMsg(unsigned level, char** buffer, unsigned size) {

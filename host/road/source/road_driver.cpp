@@ -264,7 +264,7 @@ void RoadDriver::RunStep(const RoadStep& step) {
     if (step.check_lines) ExpectTrace(after, step, step.count >= 0 ? 0 : result);
     if (step.then) step.then(m_state, result);
     if (step.check_live && step.live_before_holdings) ExpectLiveAnswer(after, step.live);
-    if (step.check_holdings) ExpectHoldings(after, step.holdings);
+    if (step.check_holdings) ExpectHoldings(after, HeldBy(m_state));
     if (step.check_live && !step.live_before_holdings) ExpectLiveAnswer(after, step.live);
 }
 

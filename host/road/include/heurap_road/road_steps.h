@@ -31,8 +31,6 @@ struct Holdings {
     std::size_t blocks = 0;
 };
 
-// The objects of the road and what its calls work on. The driver owns one;
-// the steps' callables read and write it.
 // How a step's result is compared.
 enum class ResultRule {
     Exact,  // with the check mode and no fault, as its own check point
@@ -85,8 +83,8 @@ struct RoadStep {
     Text after;
     bool check_lines = false;
     std::vector<ExpectedLine> lines;
+    // What the module holds then follows from the objects alive (HeldBy).
     bool check_holdings = false;
-    Holdings holdings;
     bool check_live = false;
     int live = 0;  // the module's oruCanUnloadModule() answer
     bool live_before_holdings = false;
@@ -108,6 +106,10 @@ struct RoadStep {
 
 // The road with the module's lines from `golden`, in order.
 std::vector<RoadStep> RoadSteps(const GoldenLines& golden);
+
+// What the module holds on the host, over what it held before the road,
+// while the objects `state` holds are alive.
+Holdings HeldBy(const RoadState& state);
 
 // "0x9cca5603 (IAllocator)" for the ids the road meets, "0x12345678" otherwise.
 std::string InterfaceName(unsigned iid);
