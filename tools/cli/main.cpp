@@ -13,6 +13,7 @@
 #include "failure_line.h"
 #include "heap_window.h"
 #include "input_file.h"
+#include "inspect/inspect_command.h"
 #include "options.h"
 #include "report_set.h"
 #include "road_runs.h"
@@ -71,6 +72,7 @@ int Main(int argc, char** argv) {
         std::puts(heurap::tool::VersionText().c_str());
         return kPassed;
     }
+    if (options.inspect.enabled) return heurap::tool::inspect::RunInspectCommand(options);
     const bool heap_faults = options.road.faults.fail_heap != 0 || options.sweep == heurap::tool::Sweep::Heap;
     if (heap_faults && heurap::tool::BuildHeapWindow() == nullptr) {
         PrintFailureLine(std::string(options.road.faults.fail_heap != 0 ? "--fail-heap" : "--sweep heap") +

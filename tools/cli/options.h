@@ -16,8 +16,15 @@ enum class Sweep { None, Alloc, Lookup, Heap };
 // One --report FORMAT:FILE: a report written to a file beside standard output's.
 struct ReportRequest {
     Format format = Format::Text;
-    std::vector<ReportRequest> reports;  // --report, in the order given
     std::string file;
+};
+
+// --inspect: what a module is and serves, and the object-model rules, instead
+// of the road.
+struct InspectOptions {
+    bool enabled = false;
+    unsigned class_id = 0xd0ffbc1eu;   // --class, the anti-phishing class by default
+    std::vector<unsigned> interfaces;  // --interface, each once, in order
 };
 
 struct Options {
@@ -38,6 +45,7 @@ struct Options {
     bool quiet = false;       // print only the outcome
     bool help = false;
     bool version = false;
+    InspectOptions inspect;
 };
 
 // Reads argv into `options` (defaults filled in first). Returns false with a
