@@ -9,7 +9,9 @@
 #   lib/cmake/HeurapFake/                    find_package(HeurapFake 1 COMPONENTS host)
 #   lib/pkgconfig/heurap-fake.pc             the same for pkg-config
 #   share/heurap_fake/samples/               the command-line host's inputs
+#   share/heurap_fake/report.schema.json     the JSON Schema of the JSON reports
 #   share/man/man1/heurap-host.1, share/doc/heurap_fake/integrators_guide.md
+#   share/doc/heurap_fake/examples/          the example host and module test
 #
 # Every directory is GNUInstallDirs', and every file finds the others relative
 # to itself, so an installed prefix may be moved.
@@ -46,11 +48,14 @@ if(TARGET heurap_host_cli)
   install(TARGETS heurap_host_cli EXPORT HeurapFakeTargets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(DIRECTORY samples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/heurap_fake/samples)
-  if(EXISTS ${PROJECT_SOURCE_DIR}/tools/cli/heurap-host.1)
-    install(FILES tools/cli/heurap-host.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  endif()
+  install(FILES tools/cli/heurap-host.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The contract of the JSON and JSON Lines reports, for a CI script's validator.
+  install(FILES tools/cli/report.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/heurap_fake)
 endif()
 install(FILES docs/integrators_guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The example host and the example test, as sources a reader builds against
+# the installed package.
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The CMake package.
 install(EXPORT HeurapFakeTargets NAMESPACE HeurapFake::

@@ -24,6 +24,7 @@ case "$purpose" in
                clang                       # the fuzz targets (libFuzzer)
                libbenchmark-dev libutfcpp-dev libicu-dev  # the benchmarks
                pkg-config man-db           # checks of the installed package
+               python3-jsonschema libxml2-utils jq  # the reports' readers: JSON Schema, JUnit XSD, jq
                ccache)
     ;;
   *)

@@ -4,8 +4,26 @@
 # with the benchmarks built at -O2), a maintainer's plain build without the
 # test libraries, installed and moved and checked from its new place, and a
 # bounded run of every fuzz target. Exits non-zero on any failure.
+#
+#   bash scripts/test.sh                  everything
+#   bash scripts/test.sh debug package    only the parts named: any of the
+#                                         presets debug asan tsan i386
+#                                         optimized, package (the maintainer
+#                                         build and the installed package),
+#                                         fuzz
 set -uo pipefail
 cd "$(dirname "$0")/.."
+
+all_parts=(debug asan tsan i386 optimized package fuzz)
+parts=("$@")
+if ((${#parts[@]} == 0)); then parts=("${all_parts[@]}"); fi
+for part in "${parts[@]}"; do
+  if [[ " ${all_parts[*]} " != *" $part "* ]]; then
+    echo "test.sh: unknown part '$part' (one of: ${all_parts[*]})" >&2
+    exit 2
+  fi
+done
+wanted() { [[ " ${parts[*]} " == *" $1 "* ]]; }  # wanted PART: true when PART is to run
 
 bash scripts/setup.sh test || exit 1
 
@@ -34,6 +52,7 @@ section() {  # section TITLE: prints the time the previous section took, then TI
 }
 
 for preset in debug asan tsan i386 optimized; do
+  wanted "$preset" || continue
   section "$preset"
   step "$preset-configure" cmake --preset "$preset" || continue
   step "$preset-build" cmake --build --preset "$preset" -j "$jobs" || continue
@@ -48,13 +67,23 @@ done
 # A maintainer's build: no preset, no test or benchmark library, warnings
 # not errors; then the package it installs, moved away from where it was
 # installed, used as a host integrator and a module developer would.
+if wanted package; then
 section "maintainer build and the installed package"
 maintainer=build/maintainer
 stage=$PWD/build/stage
 prefix=$stage/moved
-rm -rf "$stage" build/example build/package
-installed_host() {  # the installed tool with no argument but --check, and its version
-  "$prefix/bin/heurap-host" --check || return 1
+rm -rf "$stage" build/example build/package build/module_test
+installed_host() {  # the installed tool with no argument but --check, its reports and its version
+  "$prefix/bin/heurap-host" --check --report "json:$stage/road.json" --report "jsonl:$stage/road.jsonl" \
+    --report "junit:$stage/road.xml" || return 1
+  # Its documents against the schema it installed; jq reads them as a CI script would.
+  python3 tests/tools/support/validate_json.py "$prefix/share/heurap_fake/report.schema.json" "$stage/road.json" &&
+    python3 tests/tools/support/validate_json.py "$prefix/share/heurap_fake/report.schema.json" --lines \
+      "$stage/road.jsonl" &&
+    jq -e '.timing[] | .median_us' "$stage/road.json" >/dev/null &&
+    xmllint --noout --schema tests/tools/support/junit.xsd "$stage/road.xml" || return 1
+  # Started by a relative path, the tool still finds its prefix.
+  (cd "$prefix" && bin/heurap-host --check --quiet) || return 1
   local version
   version=$(sed -n 's/^#define HEURAP_FAKE_VERSION_STRING "\(.*\)"$/\1/p' "$prefix/include/heurap_fake/version.h")
   [ "$("$prefix/bin/heurap-host" --version)" = "heurap-host $version" ]
@@ -71,6 +100,19 @@ pkg_config_host() {  # the example host compiled and linked from pkg-config's co
         $(pkg-config --cflags --libs heurap-fake) -o build/pkg_config_host &&
     build/pkg_config_host
 }
+cxx20_pkg_config() {  # a C++20 consumer built from pkg-config's command line stays C++20
+  export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+  local module
+  module=$(pkg-config --variable=heurap_module heurap-fake) &&
+    g++ -std=c++20 tests/package/cxx20_consumer.cpp -DPACKAGE_MODULE="\"$module\"" \
+        $(pkg-config --cflags --libs heurap-fake) -o build/cxx20_consumer &&
+    build/cxx20_consumer
+}
+module_test() {  # the guide's GoogleTest example, built against the package and run by ctest
+  cmake -S examples/module_test -B build/module_test -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON &&
+    cmake --build build/module_test && ctest --test-dir build/module_test --output-on-failure
+}
 man_page() {  # renders without a warning
   local page=$prefix/share/man/man1/heurap-host.1
   MANWIDTH=80 MANPAGER=cat man --warnings -l "$page" >"$log_dir/man-page.txt" 2>"$log_dir/man-page.err" &&
@@ -85,9 +127,13 @@ if step maintainer-configure cmake -S . -B "$maintainer" -G Ninja --no-warn-unus
   step example-host against_package example examples/minimal_host minimal_host && echo "example host: ok"
   step cxx14-consumer against_package package tests/package cxx14_consumer && echo "C++14 consumer: ok"
   step pkg-config-host pkg_config_host && echo "pkg-config host: ok"
+  step cxx20-pkg-config cxx20_pkg_config && echo "C++20 consumer through pkg-config: ok"
+  step module-test module_test && echo "GoogleTest example against the package: ok"
   step man-page man_page && echo "man page: ok"
 fi
+fi
 
+if wanted fuzz; then
 section "fuzz targets (30 s each)"
 # Any sanitizer report fails the step: the fuzz build does not recover from
 # UBSan reports, and neither sanitizer goes on after its first report.
@@ -109,6 +155,7 @@ if step fuzz-configure cmake --preset fuzz && step fuzz-build cmake --build --pr
       [ -n "$finding" ] && echo "reproduce: $target $finding"
     fi
   done
+fi
 fi
 
 section ""

@@ -3,8 +3,13 @@
 //      non-null buffer means "write"; anything else means the host declines.
 //   2. To enlarge: PrepareMsg(TraceLevel::BufferEnlarge, &buffer, new_size)
 //      with the current buffer; result 0 and a non-null buffer mean the
-//      (possibly moved) buffer now holds new_size bytes, content kept.
-//   3. Exactly one TraceMsg(buffer, bytes_written); its result is ignored.
+//      (possibly moved) buffer now holds new_size bytes, content kept. Any
+//      other answer is a refusal: the host leaves the block it had in place,
+//      or frees it and nulls the pointer, never a smaller block.
+//   3. At most one TraceMsg(buffer, bytes_written); its result is ignored.
+//      It does not follow a declined message, a refusal that nulled the
+//      pointer, or a message abandoned by an exception while its text was
+//      being computed.
 // Messages are UTF-8 bytes without a terminating zero and without a line end.
 #pragma once
 

@@ -261,4 +261,31 @@ TEST(HostTracer, ObserverSeesEachMessageAndRecordingCanBeOff) {
     EXPECT_EQ(tracer.CallCount(), 0u);
 }
 
+// A refusal that hands back a smaller block breaks the protocol on the
+// host's side: the module still writes into the bytes it held (the tagging
+// tracer's 22-byte prefix first), so what follows is the host's doing too.
+TEST(HostTracer, ARefusalWithASmallerBlockIsTheHostsOwnViolation) {
+    Tracer tracer;
+    Tracer::Enlargement smaller;
+    smaller.kind = Tracer::Enlargement::Kind::RefuseSmaller;
+    smaller.size = 5;
+    tracer.PlanEnlargements({smaller});
+    char* buffer = nullptr;
+    ASSERT_EQ(tracer.PrepareMsg(800, &buffer, 534), 0);
+    std::memcpy(buffer, "anti_phishing_service\t", 22);
+    EXPECT_NE(tracer.PrepareMsg(oru::ITracer::BufferEnlarge, &buffer, 1046), 0);
+    ASSERT_NE(buffer, nullptr);
+    // The prefix written again as the module does, into what it still takes
+    // for its 534 bytes; the guard bytes behind the 5 catch it.
+    std::memcpy(buffer, "anti_phishing_service\t", 16 + 5);
+    EXPECT_EQ(tracer.TraceMsg(buffer, 5), 0);
+    EXPECT_EQ(tracer.Faults(), std::vector<std::string>()) << "no fault of the module";
+    const std::vector<std::string> violations = tracer.HostViolations();
+    ASSERT_EQ(violations.size(), 2u);
+    EXPECT_NE(violations[0].find("smaller block (5 of the 534 bytes held)"), std::string::npos) << violations[0];
+    EXPECT_NE(violations[1].find("guard bytes"), std::string::npos) << violations[1];
+    tracer.ClearRecords();
+    EXPECT_TRUE(tracer.HostViolations().empty());
+}
+
 }  // namespace

@@ -93,7 +93,8 @@ ToolRun RunTool(const RoadSettings& road, unsigned threads) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();  // a failure goes there too on a terminal
     {
-        const std::unique_ptr<heurap::tool::Report> report = heurap::tool::MakeReport(options);
+        heurap::tool::ReportOutput out;
+        const std::unique_ptr<heurap::tool::Report> report = heurap::tool::MakeReport(options, out);
         heurap::tool::RunWatch watch(report.get(), nullptr);
         run.status = heurap::tool::RunRoads(options, road, inputs, watch);
         run.outcome = watch.Outcome();

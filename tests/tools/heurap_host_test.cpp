@@ -186,7 +186,7 @@ TEST(HeurapHostTest, HelpNamesEveryOption) {
          {"--module", "--level", "--page", "--message", "--samples", "--fail-alloc", "--fail-lookup",
           "--fail-lookups-from", "--fail-heap", "--refuse-enlargements", "--fail-prepare", "--no-level-answer",
           "--null-lookup", "--misuse", "--check", "--quiet", "--verbose", "--format", "--trace-file",
-          "--trace-only", "--sweep", "--timeout", "--no-fork", "--repeat", "--threads", "--max-input", "--version",
+          "--trace-only", "--report", "--sweep", "--timeout", "--no-fork", "--repeat", "--threads", "--max-input", "--version",
           "--help"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }

@@ -12,6 +12,7 @@
 
 #include "tools/cli/event_pipe.h"
 #include "tools/cli/json_report.h"
+#include "tools/cli/report_output.h"
 #include "tools/cli/tap_report.h"
 
 namespace {
@@ -127,11 +128,12 @@ void CrashAfterOneStep(heurap::tool::Report& report) {
     report.Outcome(crash);
 }
 
-TEST(ToolReports, TapCountsEveryPointAndExplainsEachFailure) {
+TEST(ToolReports, TapHasOneNotOkPerFaultWithGotAndExpected) {
     heurap::tool::Options options;
     testing::internal::CaptureStdout();
     {
-        const auto report = heurap::tool::MakeTapReport(options);
+        heurap::tool::ReportOutput out;
+        const auto report = heurap::tool::MakeTapReport(options, out);
         CrashAfterOneStep(*report);
     }
     const std::string out = testing::internal::GetCapturedStdout();
@@ -145,11 +147,14 @@ TEST(ToolReports, TapCountsEveryPointAndExplainsEachFailure) {
         if (line.rfind("not ok ", 0) == 0) ++points, ++failures;
         if (line == "  ---") ++yaml;
     }
-    // The difference, the step it crashed in, and the outcome.
-    EXPECT_EQ(points, 3u) << out;
-    EXPECT_EQ(failures, 3u) << out;
+    // The difference and the crash; the outcome is a comment, not a third.
+    EXPECT_EQ(points, 2u) << out;
+    EXPECT_EQ(failures, 2u) << out;
     EXPECT_EQ(yaml, failures) << out;
-    EXPECT_NE(out.find("\n1..3\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n1..2\n# outcome: crashed: "), std::string::npos) << out;
+    EXPECT_NE(out.find("  got: \"signal 11 (a crash)\"\n  expected: \"the end of AppendHtml\"\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("  step: \"http_session.AppendHtml\""), std::string::npos) << out;
     EXPECT_NE(out.find("signal: \"11\""), std::string::npos) << out;
 }
 
@@ -160,7 +165,8 @@ TEST(ToolReports, JsonIsOneDocumentEvenAfterACrash) {
     options.road.module_path = "libheurap_fake.so";
     testing::internal::CaptureStdout();
     {
-        const auto report = heurap::tool::MakeJsonReport(options);
+        heurap::tool::ReportOutput out;
+        const auto report = heurap::tool::MakeJsonReport(options, out);
         TraceMessage line;
         line.level = 800;
         line.sizes = {534};
@@ -174,11 +180,14 @@ TEST(ToolReports, JsonIsOneDocumentEvenAfterACrash) {
     EXPECT_EQ(document.at("module"), "libheurap_fake.so");
     EXPECT_TRUE(document.at("options").is_object());
     const nlohmann::json& step = document.at("steps").at(0);
-    EXPECT_EQ(step.at("call"), "CreateSession");
-    EXPECT_EQ(step.at("result"), 0);
-    EXPECT_EQ(step.at("result_text"), "0x00000000 (No error)");
+    EXPECT_EQ(step.at("id"), "http_factory.CreateSession");
+    EXPECT_EQ(step.at("calls").at(0).at("call"), "CreateSession");
+    EXPECT_EQ(step.at("calls").at(0).at("result"), 0);
+    EXPECT_EQ(step.at("calls").at(0).at("result_text"), "0x00000000 (No error)");
     EXPECT_EQ(step.at("trace").at(0).at("bytes"), kLine);
     EXPECT_EQ(step.at("trace").at(0).at("sizes"), nlohmann::json::array({534}));
+    EXPECT_TRUE(document.at("timing").is_array()) << "a crash still has its timing";
+    EXPECT_TRUE(document.at("checks").is_array()) << "a crash still has its checks";
     EXPECT_EQ(document.at("outcome").at("status"), "crashed");
     EXPECT_EQ(document.at("outcome").at("step"), "AppendHtml");
     EXPECT_EQ(document.at("outcome").at("signal"), 11);

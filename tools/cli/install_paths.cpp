@@ -1,6 +1,10 @@
+// Where the tool finds the module and the samples: beside its own
+// executable when installed, else in the build tree.
 #include "install_paths.h"
 
+#include <dlfcn.h>
 #include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,12 +25,31 @@ namespace heurap {
 namespace tool {
 namespace {
 
-// The directory of this executable, "" when it cannot be told.
-std::string ExecutableDir() {
+// The path of the file `address` was loaded from, through the dynamic
+// linker: on FreeBSD it is the path the kernel ran; glibc gives the main
+// program's argv[0], usable only when it names a path (holds a slash).
+std::string LoadedFrom(const void* address) {
+    Dl_info info;
+    if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return "";
+    const std::string name = info.dli_fname;
+    if (name.find('/') == std::string::npos) return "";
+    char resolved[PATH_MAX];
+    return realpath(name.c_str(), resolved) != nullptr ? resolved : "";
+}
+
+// The running executable as /proc names it (Linux; on FreeBSD only where
+// procfs is mounted).
+std::string ProcSelfExe() {
     char path[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return "";
-    const std::string exe(path, static_cast<std::size_t>(length));
+    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : "";
+}
+
+// The directory of this executable, "" when it cannot be told.
+std::string ExecutableDir() {
+    // A function of the executable's own: its address lies in the executable.
+    std::string exe = LoadedFrom(reinterpret_cast<const void*>(&DefaultModulePath));
+    if (exe.empty()) exe = ProcSelfExe();
     const std::size_t slash = exe.rfind('/');
     return slash == std::string::npos ? "" : exe.substr(0, slash);
 }

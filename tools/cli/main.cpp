@@ -15,7 +15,7 @@
 #include "input_file.h"
 #include "inspect/inspect_command.h"
 #include "options.h"
-#include "report_factory.h"
+#include "report_set.h"
 #include "road_runs.h"
 #include "run_watch.h"
 #include "sweep.h"
@@ -92,6 +92,14 @@ int Main(int argc, char** argv) {
     inputs.message = heurap::host::ParseMailMessage(message);
     message = std::string();
 
+    // The reports first: a closed standard output is seen before any file
+    // opened later could take its place.
+    bool bad_report_file = false;
+    heurap::tool::ReportSet reports(options, &error, &bad_report_file);
+    if (!error.empty()) {
+        PrintFailureLine(error);
+        return bad_report_file ? kBadInput : kToolFailure;
+    }
     heurap::host::RoadSettings settings = options.road;
     if (options.threads == 1) settings.window = heurap::tool::BuildHeapWindow();
     std::FILE* trace_file = nullptr;
@@ -102,12 +110,17 @@ int Main(int argc, char** argv) {
             return kBadInput;
         }
     }
-    const std::unique_ptr<heurap::tool::Report> report = heurap::tool::MakeReport(options);
     // A sweep's lines are every point's: to the trace file, or as the report itself.
-    const int status = options.sweep != heurap::tool::Sweep::None
-                           ? heurap::tool::RunSweep(options, settings, inputs, *report,
-                                                    options.trace_only ? stdout : trace_file)
-                           : RunRoad(options, settings, inputs, *report, trace_file);
+    int status = options.sweep != heurap::tool::Sweep::None
+                     ? heurap::tool::RunSweep(options, settings, inputs, reports,
+                                              options.trace_only ? stdout : trace_file)
+                     : RunRoad(options, settings, inputs, reports, trace_file);
+    // A report that could not be written makes the run the tool's failure.
+    const std::string unwritten = reports.WriteError();
+    if (!unwritten.empty()) {
+        PrintFailureLine(unwritten);
+        status = kToolFailure;
+    }
     if (trace_file != nullptr && std::fclose(trace_file) != 0) {
         PrintFailureLine("cannot write the trace file " + options.trace_file + ": " + std::strerror(errno));
         return kToolFailure;

@@ -72,6 +72,7 @@ enum OptionId {
     kRepeat,
     kThreads,
     kFormat,
+    kReport,
     kTraceFile,
     kTraceOnly,
     kNoFork,
@@ -106,6 +107,7 @@ const struct option kLongOptions[] = {
     {"repeat", required_argument, nullptr, kRepeat},
     {"threads", required_argument, nullptr, kThreads},
     {"format", required_argument, nullptr, kFormat},
+    {"report", required_argument, nullptr, kReport},
     {"trace-file", required_argument, nullptr, kTraceFile},
     {"trace-only", no_argument, nullptr, kTraceOnly},
     {"no-fork", no_argument, nullptr, kNoFork},
@@ -120,6 +122,17 @@ const struct option kLongOptions[] = {
     {"interface", required_argument, nullptr, kInterface},
     {nullptr, 0, nullptr, 0},
 };
+
+// A --format or --report format by its name; false for another word.
+bool ReadFormat(const std::string& name, Format* format) {
+    for (const Format known : {Format::Text, Format::Tap, Format::Json, Format::JsonLines, Format::Junit}) {
+        if (name == FormatName(known)) {
+            *format = known;
+            return true;
+        }
+    }
+    return false;
+}
 
 const char* LongName(int id) {
     for (const struct option* o = kLongOptions; o->name != nullptr; ++o) {
@@ -144,6 +157,8 @@ const char* FormatName(Format format) {
     switch (format) {
         case Format::Tap: return "tap";
         case Format::Json: return "json";
+        case Format::JsonLines: return "jsonl";
+        case Format::Junit: return "junit";
         case Format::Text: break;
     }
     return "text";
@@ -234,10 +249,14 @@ std::string UsageText() {
            "                      one service, sessions shared, every line checked whole\n"
            "\n"
            "Output:\n"
-           "  --format text|tap|json\n"
-           "                      the report as text (default), TAP version 13 (one\n"
-           "                      point per step, per check and per difference) or one\n"
-           "                      JSON document\n"
+           "  --format text|tap|json|jsonl|junit\n"
+           "                      the report on standard output: text (default), TAP\n"
+           "                      version 13 (one point per check, one \"not ok\" per\n"
+           "                      fault), one JSON document, JSON Lines (one object per\n"
+           "                      event, as it happens) or JUnit XML\n"
+           "  --report FORMAT:FILE\n"
+           "                      also write the report in FORMAT to FILE (repeatable);\n"
+           "                      a report that cannot be written is the tool's failure\n"
            "  --trace-file FILE   write every accepted line's bytes, one per line\n"
            "  --trace-only        print just the accepted lines' bytes, one per line\n"
            "  --quiet             print only the outcome\n"
@@ -371,17 +390,27 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
                 break;
             }
             case kFormat:
-                if (value == "text") {
-                    options->format = Format::Text;
-                } else if (value == "tap") {
-                    options->format = Format::Tap;
-                } else if (value == "json") {
-                    options->format = Format::Json;
-                } else {
-                    *error = "--format needs text, tap or json, not '" + value + "'";
+                if (!ReadFormat(value, &options->format)) {
+                    *error = "--format needs text, tap, json, jsonl or junit, not '" + value + "'";
                     return false;
                 }
                 break;
+            case kReport: {
+                const std::size_t colon = value.find(':');
+                ReportRequest request;
+                if (colon == std::string::npos || !ReadFormat(value.substr(0, colon), &request.format)) {
+                    *error = "--report needs FORMAT:FILE with a format of text, tap, json, jsonl or junit, not '" +
+                             value + "'";
+                    return false;
+                }
+                request.file = value.substr(colon + 1);
+                if (request.file.empty()) {
+                    *error = "--report " + value + " needs a file name after ':'";
+                    return false;
+                }
+                options->reports.push_back(request);
+                break;
+            }
             case kTraceFile:
                 if (value.empty()) {
                     *error = "--trace-file needs a file name";
@@ -466,6 +495,9 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
         else if (options->trace_only) conflict = "--trace-only";
         else if (!options->trace_file.empty()) conflict = "--trace-file";
         else if (options->format == Format::Tap) conflict = "--format tap";
+        else if (options->format == Format::JsonLines) conflict = "--format jsonl";
+        else if (options->format == Format::Junit) conflict = "--format junit";
+        else if (!options->reports.empty()) conflict = "--report";
         if (conflict != nullptr) {
             *error = std::string("--inspect runs no road and cannot be combined with ") + conflict;
             return false;

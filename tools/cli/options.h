@@ -10,8 +10,14 @@
 namespace heurap {
 namespace tool {
 
-enum class Format { Text, Tap, Json };
+enum class Format { Text, Tap, Json, JsonLines, Junit };
 enum class Sweep { None, Alloc, Lookup, Heap };
+
+// One --report FORMAT:FILE: a report written to a file beside standard output's.
+struct ReportRequest {
+    Format format = Format::Text;
+    std::string file;
+};
 
 // --inspect: what a module is and serves, and the object-model rules, instead
 // of the road.
@@ -27,6 +33,7 @@ struct Options {
     heurap::host::RoadSettings road;
     std::string samples_dir;  // where the sample page and message are
     Format format = Format::Text;
+    std::vector<ReportRequest> reports;  // --report, in the order given
     Sweep sweep = Sweep::None;
     std::string trace_file;   // every accepted line's bytes, one per line
     bool trace_only = false;  // print just the lines

@@ -1,8 +1,5 @@
+// The text report: what a person reads on a terminal or in a log.
 #include "text_report.h"
-
-#include <unistd.h>
-
-#include <cstdio>
 
 #include "failure_line.h"
 #include "heurap_host/result_text.h"
@@ -17,15 +14,14 @@ using heurap::host::TraceMessage;
 
 class TextReport final : public Report {
 public:
-    explicit TextReport(const Options& options) : m_quiet(options.quiet), m_verbose(options.road.verbose) {}
+    TextReport(const Options& options, ReportOutput& out)
+        : m_out(out), m_quiet(options.quiet && out.IsStandardOutput()), m_verbose(options.road.verbose) {}
 
     void Step(const heurap::host::StepName& step) override {
         if (step.title.empty()) return;  // continues the section before
-        const std::string& title = step.title;
-        std::fflush(stdout);
-        if (!m_quiet) std::printf("\n== %s\n", title.c_str());
+        m_out.Flush();
+        if (!m_quiet) m_out.Print("\n== %s\n", step.title.c_str());
     }
-    void Call(const std::string&) override {}
     void Result(const std::string& call, int code) override {
         Line(call + " -> " + heurap::host::ResultText(code));
     }
@@ -41,43 +37,45 @@ public:
         Line(std::string(fatal ? "FAILURE" : "DIFFERENCE") + ": " + reason);
     }
     void Outcome(const RunOutcome& outcome) override {
+        // On a terminal that also shows standard error, the failure line there
+        // is the outcome: it is not shown twice.
         const bool passed = outcome.status == RunOutcome::Status::Passed;
-        if (passed || StdoutShowsFailures()) {
-            if (!m_quiet) std::printf("\n");
-            std::printf("heurap-host: %s\n", outcome.text.c_str());
+        if (passed || !m_out.IsStandardOutput() || StdoutShowsFailures()) {
+            if (!m_quiet) m_out.Print("\n");
+            m_out.Print("heurap-host: %s\n", outcome.text.c_str());
         }
-        std::fflush(stdout);
-        if (!passed) PrintFailureLine(outcome.text);
+        m_out.Flush();
     }
     void Point(Sweep sweep, std::size_t point, const RunOutcome& outcome) override {
-        std::printf("%s %zu: %s: %s\n", SweepName(sweep), point, StatusName(outcome.status), outcome.text.c_str());
-        std::fflush(stdout);
+        m_out.Print("%s %zu: %s: %s\n", SweepName(sweep), point, StatusName(outcome.status), outcome.text.c_str());
+        m_out.Flush();
     }
     void SweepEnd(std::size_t passed, std::size_t failed) override {
-        std::printf("%zu passed, %zu failed\n", passed, failed);
-        std::fflush(stdout);
+        m_out.Print("%zu passed, %zu failed\n", passed, failed);
+        m_out.Flush();
     }
     void Timing(const std::vector<heurap::host::CallTime>& times) override {
         if (m_quiet || !m_verbose || times.empty()) return;
-        std::printf("\n== time per call (median over the repetitions)\n");
+        m_out.Print("\n== time per call (median over the repetitions)\n");
         for (const heurap::host::CallTime& time : times) {
-            std::printf("   %s: %.1f us (%zu calls)\n", time.call.c_str(), time.median_us, time.samples);
+            m_out.Print("   %s: %.1f us (%zu calls)\n", time.call.c_str(), time.median_us, time.samples);
         }
     }
 
 private:
     void Line(const std::string& text) {
-        if (!m_quiet) std::printf("   %s\n", text.c_str());
+        if (!m_quiet) m_out.Print("   %s\n", text.c_str());
     }
 
+    ReportOutput& m_out;
     bool m_quiet;
     bool m_verbose;
 };
 
 }  // namespace
 
-std::unique_ptr<Report> MakeTextReport(const Options& options) {
-    return std::unique_ptr<Report>(new TextReport(options));
+std::unique_ptr<Report> MakeTextReport(const Options& options, ReportOutput& out) {
+    return std::unique_ptr<Report>(new TextReport(options, out));
 }
 
 }  // namespace tool

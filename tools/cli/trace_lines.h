@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "options.h"
 #include "report.h"
+#include "report_output.h"
 
 namespace heurap {
 namespace tool {
@@ -15,9 +17,8 @@ namespace tool {
 // Writes each line's bytes and a newline to `out`.
 void WriteTraceLine(std::FILE* out, const heurap::host::TraceMessage& message);
 
-// The report of --trace-only: the lines on standard output, a failure on
-// standard error.
-std::unique_ptr<Report> MakeTraceOnlyReport(const Options& options);
+// The report of --trace-only: the lines on `out` (standard output).
+std::unique_ptr<Report> MakeTraceOnlyReport(const Options& options, ReportOutput& out);
 
 }  // namespace tool
 }  // namespace heurap

@@ -75,6 +75,7 @@ struct OpenMessage {
     Block block;
     HostVector<unsigned> sizes;
     HostVector<Block> stale;  // poisoned blocks of earlier enlargements
+    bool host_shrank = false;  // a refusal handed back a smaller block
 };
 
 // What the tracer keeps of one thread's calls (of every thread's, unless
@@ -114,6 +115,7 @@ struct Tracer::State {
     HostVector<OpenMessage> open;
     bool by_thread = false;
     HostVector<Records> records = HostVector<Records>(1);  // the first: every thread's, or the first thread's
+    HostVector<HostString> host_violations;                // every thread's
 
     explicit State(unsigned level) : max_level(level) {}
 
@@ -162,6 +164,26 @@ struct Tracer::State {
         try {
             Mine().faults.emplace_back(text.data(), text.size());
         } catch (...) {
+        }
+    }
+
+    // A violation of the protocol by this host itself (RefuseSmaller): kept
+    // apart from the module's faults.
+    void HostViolation(const std::string& text) {
+        try {
+            host_violations.emplace_back(text.data(), text.size());
+        } catch (...) {
+        }
+    }
+
+    // A fault seen in `message`: the module's, unless the host handed it a
+    // smaller block than it held, after which a write past the block is the
+    // host's doing.
+    void MessageFault(const OpenMessage& message, const std::string& text) {
+        if (message.host_shrank) {
+            HostViolation(text + ", after the host handed back a smaller block");
+        } else {
+            Fault(text);
         }
     }
 
@@ -251,6 +273,12 @@ struct Tracer::State {
                 Call(TraceCall::Kind::Enlarge, level, size, oru::result::OutOfMemory, false);
                 return oru::result::OutOfMemory;
             }
+            // A refusal leaves the block the module had, or null: the module
+            // still writes into the bytes it held (its prefix first).
+            message->host_shrank = true;
+            HostViolation("an enlargement to " + std::to_string(size) + " bytes refused with a smaller block (" +
+                          std::to_string(smaller) + " of the " + std::to_string(current) +
+                          " bytes held): the host's own violation of the trace protocol");
             Call(TraceCall::Kind::Enlarge, level, size, answer.result, false);
             return answer.result;
         }
@@ -275,7 +303,7 @@ struct Tracer::State {
         }
         Block& old = message.block;
         std::memcpy(moved.Body(), old.Body(), old.size < size ? old.size : size);
-        if (!GuardsIntact(old)) Fault("guard bytes of a buffer overwritten before its enlargement");
+        if (!GuardsIntact(old)) MessageFault(message, "guard bytes of a buffer overwritten before its enlargement");
         std::memset(old.Body(), kPoisonByte, old.size);
         message.stale.push_back(old);
         message.block = moved;
@@ -284,9 +312,9 @@ struct Tracer::State {
     }
 
     void CheckStale(const OpenMessage& message) {
-        if (!GuardsIntact(message.block)) Fault("guard bytes of a buffer overwritten");
+        if (!GuardsIntact(message.block)) MessageFault(message, "guard bytes of a buffer overwritten");
         for (const Block& block : message.stale) {
-            if (!StillPoisoned(block)) Fault("write through a stale buffer after its enlargement");
+            if (!StillPoisoned(block)) MessageFault(message, "write through a stale buffer after its enlargement");
         }
     }
 
@@ -304,8 +332,8 @@ struct Tracer::State {
         }
         CheckStale(*message);
         if (length > message->block.size) {
-            Fault("TraceMsg length " + std::to_string(length) + " beyond the buffer size " +
-                  std::to_string(message->block.size));
+            MessageFault(*message, "TraceMsg length " + std::to_string(length) + " beyond the buffer size " +
+                                       std::to_string(message->block.size));
             length = message->block.size;
         }
         const unsigned level = message->level;
@@ -472,6 +500,13 @@ std::vector<std::string> Tracer::Faults() const {
     return out;
 }
 
+std::vector<std::string> Tracer::HostViolations() const {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    std::vector<std::string> out;
+    for (const HostString& violation : m_state->host_violations) out.emplace_back(violation.data(), violation.size());
+    return out;
+}
+
 std::size_t Tracer::MessageCount() const {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     return m_state->Mine().messages.size();
@@ -501,6 +536,7 @@ void Tracer::ClearRecords() {
     mine.messages.clear();
     mine.calls.clear();
     mine.faults.clear();
+    m_state->host_violations.clear();
 }
 
 void Tracer::RecordByThread(bool by_thread) {

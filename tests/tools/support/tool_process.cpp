@@ -136,6 +136,11 @@ ToolRun RunProgram(const std::string& program, const std::vector<std::string>& a
     std::string terminal_name;
     const int terminal = options.terminal ? OpenTerminal(terminal_name) : -1;
 
+    int gone_reader[2] = {-1, -1};
+    if (options.output_pipe_closed && pipe(gone_reader) != 0) {
+        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    }
+
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
     if (pid == 0) {
@@ -145,17 +150,28 @@ ToolRun RunProgram(const std::string& program, const std::vector<std::string>& a
             setsid();
             output = error = open(terminal_name.c_str(), O_RDWR);
         }
+        if (!options.output_file.empty()) output = open(options.output_file.c_str(), O_WRONLY);
+        if (options.output_pipe_closed) {
+            close(gone_reader[0]);
+            output = gone_reader[1];
+        }
         const int input = open(input_path.c_str(), O_RDONLY);
         if (input < 0 || output < 0 || dup2(input, STDIN_FILENO) < 0 || dup2(output, STDOUT_FILENO) < 0 ||
             dup2(error, STDERR_FILENO) < 0) {
             _exit(126);
         }
+        if (options.close_output) close(STDOUT_FILENO);
         if (options.address_space != 0) {
             const rlimit cap{options.address_space, options.address_space};
             if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(126);
         }
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
+    }
+
+    if (options.output_pipe_closed) {
+        close(gone_reader[0]);
+        close(gone_reader[1]);
     }
 
     ToolRun run;

@@ -29,6 +29,9 @@ struct ToolRunOptions {
     rlim_t address_space = 0;        // an RLIMIT_AS cap for the tool, when not 0
     unsigned watchdog_seconds = 120; // the tool is killed (and the run fails) after this long
     bool terminal = false;           // standard output and error are one terminal, read into `out`
+    std::string output_file;         // standard output goes to this file (/dev/full, say) instead
+    bool close_output = false;       // the tool starts with standard output closed
+    bool output_pipe_closed = false; // standard output is a pipe whose reader has gone
 };
 
 // The module of this build, the host program, and a broken module by the

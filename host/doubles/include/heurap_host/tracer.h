@@ -48,7 +48,12 @@ public:
             Move,           // granted: the content moves to a new block of the size asked for
             RefuseKeep,     // `result`; the buffer and its content stay as they were
             RefuseNull,     // `result` and a null buffer: the message ends unsubmitted
-            RefuseSmaller,  // `result`; the content moves to a new block of `size` bytes
+            // `result`; the content moves to a new block of `size` bytes. The
+            // protocol allows a refusal to keep the block or to null it,
+            // never to shrink it: this is the host's own violation, recorded
+            // in HostViolations() (as is any fault of the message after it),
+            // not among the module's Faults().
+            RefuseSmaller,
         };
         Kind kind = Kind::Move;
         // The answer of the refusals (0 makes a host that reports success
@@ -126,6 +131,9 @@ public:
     std::vector<TraceMessage> Messages() const;
     std::vector<TraceCall> Calls() const;
     std::vector<std::string> Faults() const;
+    // The violations of the protocol by this tracer itself (a RefuseSmaller
+    // answer), and the faults of a message that follow from one.
+    std::vector<std::string> HostViolations() const;
     std::size_t MessageCount() const;
     std::size_t CallCount() const;
     // Messages begun and not yet submitted (a statement left by an exception
