@@ -396,6 +396,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         if (call.kind == heurap::host::TraceCall::Kind::Enlarge && call.level != kEnlargeLevel)
             Fail("an enlargement at another level");
     }
+    // A host that refuses by handing back a block smaller than the tagging
+    // tracer's prefix breaks its contract: the prefix goes past the block,
+    // and the strict tracer records that as its own violation. Nothing the
+    // stream does is to be compared with the model after it.
+    for (const std::string& violation : tracer.HostViolations()) {
+        if (violation.find("after the host handed back a smaller block") != std::string::npos) return 0;
+    }
 
     const std::vector<heurap::host::TraceMessage> messages = tracer.Messages();
     if (!opens) {
