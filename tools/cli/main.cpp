@@ -12,6 +12,7 @@
 #include "failure_line.h"
 #include "heap_window.h"
 #include "input_file.h"
+#include "tools/cli/mail/mail_reader.h"
 #include "options.h"
 #include "report.h"
 #include "road_runs.h"
@@ -59,7 +60,7 @@ int Main(int argc, char** argv) {
         PrintFailureLine("cannot read the message " + options.road.message_path + ": " + error);
         return kBadInput;
     }
-    inputs.message = heurap::host::ParseMailMessage(message);
+    inputs.message = heurap::tool::ReadMailMessage(message);
     message = std::string();
 
     heurap::host::RoadSettings settings = options.road;
