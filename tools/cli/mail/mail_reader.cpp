@@ -202,6 +202,31 @@ std::string DecodedHeader(GMimeMessage* message, const char* name, GMimeParserOp
     return decoded ? std::string(decoded.get()) : std::string();
 }
 
+// The message's bytes as a byte array for the parser's memory stream,
+// without a copy: the array borrows them (its data and length are public
+// fields), the stream is told it does not own the array, and the array is
+// released without its data. The parser only reads; every part it makes
+// refers to its place in these bytes, so the array outlives them all.
+class BorrowedBytes {
+public:
+    explicit BorrowedBytes(const std::string& bytes) : m_array(g_byte_array_new()) {
+        m_array->data = reinterpret_cast<guint8*>(const_cast<char*>(bytes.data()));
+        m_array->len = static_cast<guint>(bytes.size() < G_MAXUINT ? bytes.size() : G_MAXUINT);
+    }
+    ~BorrowedBytes() {
+        m_array->data = nullptr;
+        m_array->len = 0;
+        g_byte_array_free(m_array, TRUE);
+    }
+    BorrowedBytes(const BorrowedBytes&) = delete;
+    BorrowedBytes& operator=(const BorrowedBytes&) = delete;
+
+    GByteArray* Array() const { return m_array; }
+
+private:
+    GByteArray* m_array;
+};
+
 }  // namespace
 
 MailMessage ReadMailMessage(const std::string& bytes) {
@@ -211,7 +236,14 @@ MailMessage ReadMailMessage(const std::string& bytes) {
     GMimeParserOptions* parser_options = options.get();
     g_mime_parser_options_set_warning_callback(parser_options, OnWarning, &message.notes);
 
-    GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+    const BorrowedBytes borrowed(bytes);
+    if (bytes.size() > borrowed.Array()->len) {
+        message.notes.push_back("the message is read to byte " + std::to_string(borrowed.Array()->len) + " only");
+    }
+    GPtr<GMimeStream> stream(g_mime_stream_mem_new());
+    // Frees the stream's own empty array; the stream owns none after it.
+    g_mime_stream_mem_set_byte_array(GMIME_STREAM_MEM(stream.get()), borrowed.Array());
+    g_mime_stream_mem_set_owner(GMIME_STREAM_MEM(stream.get()), FALSE);
     GPtr<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
     GPtr<GMimeMessage> parsed(g_mime_parser_construct_message(parser.get(), parser_options));
