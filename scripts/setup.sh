@@ -8,12 +8,20 @@ set -euo pipefail
 
 purpose=${1:-run}
 # The module needs a compiler, CMake and Boost's headers; the command-line
-# host also nlohmann's JSON library, and libelf to read a module's file
-# (--inspect).
-packages=(cmake ninja-build g++ libboost-dev nlohmann-json3-dev libelf-dev)
+# host also nlohmann's JSON library, GMime (its mail reader, found with
+# pkg-config) and libelf to read a module's file (--inspect).
+packages=(cmake ninja-build g++ libboost-dev nlohmann-json3-dev libgmime-3.0-dev pkg-config libelf-dev)
 case "$purpose" in
   run) ;;
   test)
+    # The i386 build's tool links the 32-bit GMime: Debian's i386
+    # architecture, added when missing.
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+      sudo_cmd=()
+      if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+      "${sudo_cmd[@]}" dpkg --add-architecture i386
+    fi
+    packages+=(libgmime-3.0-dev:i386)
     # GoogleTest: Debian's package config also imports gmock's library, so
     # libgmock-dev is needed although no test uses gmock; the sources
     # (googletest) for the i386 build, which compiles them with -m32.

@@ -22,3 +22,5 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT -m32)
 # Debian keeps the 32-bit libraries under the multiarch directory.
 set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+# pkg-config answers for the 32-bit libraries (the tool's GMime).
+set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/i386-linux-gnu/pkgconfig:/usr/share/pkgconfig")

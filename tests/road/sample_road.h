@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "heurap_road/mail_message.h"
 #include "heurap_host/module_loader.h"
 #include "heurap_road/road_driver.h"
 #include "tests/road/road_recording.h"
+#include "tools/cli/mail/mail_reader.h"
 
 namespace road {
 
@@ -36,7 +36,7 @@ inline heurap::host::RoadSettings SampleSettings() {
 inline std::string SamplePage() { return ReadFile(SampleSettings().page_path); }
 
 inline heurap::host::MailMessage SampleMessage() {
-    return heurap::host::ParseMailMessage(ReadFile(SampleSettings().message_path));
+    return heurap::tool::ReadMailMessage(ReadFile(SampleSettings().message_path));
 }
 
 // Runs the road with `settings` on the samples and records it.

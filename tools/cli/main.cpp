@@ -14,6 +14,7 @@
 #include "heap_window.h"
 #include "input_file.h"
 #include "inspect/inspect_command.h"
+#include "tools/cli/mail/mail_reader.h"
 #include "options.h"
 #include "report_set.h"
 #include "road_runs.h"
@@ -89,7 +90,7 @@ int Main(int argc, char** argv) {
         PrintFailureLine("cannot read the message " + options.road.message_path + ": " + error);
         return kBadInput;
     }
-    inputs.message = heurap::host::ParseMailMessage(message);
+    inputs.message = heurap::tool::ReadMailMessage(message);
     message = std::string();
 
     // The reports first: a closed standard output is seen before any file

@@ -151,6 +151,8 @@ RoadEnd RoadDriver::Drive(unsigned threads, std::size_t rounds) {
         (m_state.message.attachment.present
              ? QuotedBytes(m_state.message.attachment.name) + " " + m_state.message.attachment.content_type
              : "none"));
+    for (const std::string& url : m_state.message.urls) m_report->Line("message url " + QuotedBytes(url));
+    for (const std::string& note : m_state.message.notes) m_report->Line("message note: " + note);
     if (m_settings.check) {
         m_report->Line(m_settings.faults.Any() ? "check mode: what must hold under faults"
                                                : "check mode: every result, line, size, count and reference");

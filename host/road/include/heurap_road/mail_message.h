@@ -1,16 +1,14 @@
-// The pieces of a mail message that the command-line host hands to a mail
-// session: its text, an image, an attachment, a URL, its origin and subject.
+// The pieces of a mail message that the road hands to a mail session: its
+// text, an image, an attachment, a URL, its origin and subject, and beside
+// them every URL the message holds and what went wrong in reading it.
 //
-// A small reader of RFC 5322 messages with MIME parts: headers are unfolded
-// and matched without regard to case; multipart bodies are split at their
-// boundary, nested multiparts included. The first text/plain part that is not
-// an attachment is the text (a message without parts is all text), the first
-// image/* part the image, the first part with "Content-Disposition:
-// attachment" the attachment. Bodies are kept as they stand in the file
-// (transfer encodings are not decoded: the session never reads them).
+// The road only carries the pieces; a reader of the host fills them (the
+// command-line host's is tools/cli/mail/mail_reader.h). Every text is UTF-8
+// and every body decoded from its transfer encoding.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace heurap {
 namespace host {
@@ -18,22 +16,21 @@ namespace host {
 struct MailPart {
     bool present = false;
     std::string content_type;  // the media type alone, lower case ("image/png")
-    std::string name;          // filename= or name= parameter, if any
-    std::string body;
+    std::string name;          // the file name of the part, decoded ("" if none)
+    std::string body;          // the decoded content (a text part's converted to UTF-8)
 };
 
 struct MailMessage {
-    std::string subject;  // the Subject header
-    std::string origin;   // the From header
-    std::string domain;   // the domain of the From address ("" if none)
-    std::string url;      // the first http:// or https:// URL of the text ("" if none)
+    std::string subject;            // the Subject header, decoded
+    std::string origin;             // the From header, decoded
+    std::string domain;             // the domain of the From address, lower case ("" if none)
+    std::string url;                // the first of `urls` ("" if none)
+    std::vector<std::string> urls;  // every URL of the text and HTML parts, in order, each once
+    std::vector<std::string> notes; // what the reader found wrong in the message, in order
     MailPart text;
     MailPart image;
     MailPart attachment;
 };
-
-// Reads a message from its bytes. Never fails: what is missing stays empty.
-MailMessage ParseMailMessage(const std::string& bytes);
 
 }  // namespace host
 }  // namespace heurap

@@ -15,7 +15,7 @@
 //   heurap::host::RoadSettings settings;
 //   settings.module_path = "libheurap_fake.so";
 //   settings.check = true;
-//   heurap::host::RoadDriver driver(settings, page, heurap::host::ParseMailMessage(eml), observer);
+//   heurap::host::RoadDriver driver(settings, page, message, observer);
 //   const heurap::host::RoadEnd end = driver.Run();
 #pragma once
 
