@@ -1,6 +1,11 @@
 // heurap-host: runs the anti-phishing module's whole road for a person, a
 // script or a CI system, or checks it (see --help). The road runs in a child
 // process unless --no-fork says otherwise.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,7 +33,34 @@ constexpr int kMisbehaved = 1;
 constexpr int kBadInput = 2;
 constexpr int kToolFailure = 3;
 
+// The module file exists and can be read: otherwise a bad input, named, not a
+// module that failed to load.
+bool CheckModuleFile(const std::string& path, std::string* reason) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    struct stat info;
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    close(fd);
+    if (!regular) *reason = "not a regular file";
+    return regular;
+}
+
+// Closes the trace file; false when any write to it failed (a full disk, a
+// file-size limit).
+bool CloseTraceFile(std::FILE* file) {
+    const bool written = std::ferror(file) == 0;
+    const int saved = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written) errno = saved != 0 ? saved : EIO;
+    return written && closed;
+}
+
 int Main(int argc, char** argv) {
+    // A file-size limit makes a write fail (EFBIG) instead of killing the tool.
+    signal(SIGXFSZ, SIG_IGN);
     heurap::tool::Options options;
     std::string error;
     if (!heurap::tool::ParseOptions(argc, argv, &options, &error)) {
@@ -47,6 +79,10 @@ int Main(int argc, char** argv) {
     if (heap_faults && heurap::tool::ProcessHeapWindow() == nullptr) {
         PrintFailureLine(std::string(options.road.faults.fail_heap != 0 ? "--fail-heap" : "--sweep heap") +
                          ": this build cannot fail the process heap (the sanitizers own it)");
+        return kBadInput;
+    }
+    if (!CheckModuleFile(options.road.module_path, &error)) {
+        PrintFailureLine("cannot read the module " + options.road.module_path + ": " + error);
         return kBadInput;
     }
     heurap::tool::RoadInputs inputs;
@@ -83,8 +119,11 @@ int Main(int argc, char** argv) {
         heurap::tool::RunRoads(options, settings, inputs, watch);
         outcome = watch.Outcome();
     } else {
+        heurap::tool::ChildSettings child_settings;
+        child_settings.timeout_seconds = options.timeout;
+        child_settings.core = options.core;
         const heurap::tool::ChildEnd child =
-            heurap::tool::RunInChild(options.timeout, watch, [&](heurap::tool::RunObserver& observer) {
+            heurap::tool::RunInChild(child_settings, watch, [&](heurap::tool::RunObserver& observer) {
                 return heurap::tool::RunRoads(options, settings, inputs, observer);
             });
         if (!watch.ToolError().empty()) {
@@ -93,11 +132,14 @@ int Main(int argc, char** argv) {
         }
         outcome = watch.Outcome(child, options.timeout);
     }
-    if (trace_file != nullptr && std::fclose(trace_file) != 0) {
+    if (trace_file != nullptr && !CloseTraceFile(trace_file)) {
         PrintFailureLine("cannot write the trace file " + options.trace_file + ": " + std::strerror(errno));
         return kToolFailure;
     }
     report->Outcome(outcome);
+    if (outcome.status == heurap::tool::RunOutcome::Status::Interrupted) {
+        return heurap::tool::InterruptedExitStatus(outcome.signal);
+    }
     return outcome.status == heurap::tool::RunOutcome::Status::Passed ? kPassed : kMisbehaved;
 }
 

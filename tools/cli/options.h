@@ -22,7 +22,11 @@ struct Options {
     std::string trace_file;   // every accepted line's bytes, one per line
     bool trace_only = false;  // print just the lines
     bool no_fork = false;     // run the module in this process
-    unsigned timeout = 30;    // seconds a road may take in its child
+    unsigned timeout = 30;    // seconds one module call may go without an event, in the child
+    bool core = false;        // a crash in the child may dump core
+    bool shuffle = false;     // releases and the two sessions' calls in a random order
+    unsigned seed = 0;        // the order's seed (--seed, or drawn when --shuffle has none)
+    bool seed_given = false;
     std::size_t max_input = std::size_t(64) << 20;  // bytes of --page or --message
     std::size_t repeat = 1;   // roads in one process
     unsigned threads = 1;     // threads running roads at once

@@ -17,10 +17,10 @@ namespace tool {
 
 // How a run ended, as the process that watched it saw it.
 struct RunOutcome {
-    enum class Status { Passed, Failed, Crashed, Hung };
+    enum class Status { Passed, Failed, Crashed, Hung, Interrupted };
     Status status = Status::Passed;
     std::string step;  // the call the road stopped in ("" when it went all the way)
-    int signal = 0;    // for a crash
+    int signal = 0;    // for a crash, or the tool's signal when interrupted
     std::string text;  // the outcome line, without "heurap-host: "
     bool fault_reached = true;
 };

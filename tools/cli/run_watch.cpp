@@ -70,8 +70,8 @@ RunOutcome RunWatch::Outcome(const ChildEnd& child, unsigned timeout_seconds) co
     switch (child.kind) {
         case ChildEnd::Kind::TimedOut:
             outcome.status = RunOutcome::Status::Hung;
-            outcome.text = "no end within " + std::to_string(timeout_seconds) + (timeout_seconds == 1 ? " second" : " seconds") +
-                           " (a hang) during: " + m_call;
+            outcome.text = "no progress within " + std::to_string(timeout_seconds) +
+                           (timeout_seconds == 1 ? " second" : " seconds") + " (a hang) during: " + m_call;
             break;
         case ChildEnd::Kind::Signaled:
             outcome.status = RunOutcome::Status::Crashed;
@@ -79,6 +79,13 @@ RunOutcome RunWatch::Outcome(const ChildEnd& child, unsigned timeout_seconds) co
             outcome.text = "signal " + std::to_string(child.signal) +
                            (child.signal == SIGABRT ? " (an abort)" : child.signal == SIGKILL ? " (killed)" : " (a crash)") +
                            " during: " + m_call;
+            if (!child.crash.empty()) outcome.text += ", " + child.crash;
+            break;
+        case ChildEnd::Kind::Interrupted:
+            outcome.status = RunOutcome::Status::Interrupted;
+            outcome.signal = child.signal;
+            outcome.text = std::string("interrupted by ") + (child.signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                           " during: " + m_call + "; the module's process was killed";
             break;
         case ChildEnd::Kind::Exited:
             // Ended without finishing the road: exit() inside the module, or a

@@ -41,6 +41,10 @@ int RunSweep(const Options& options, const heurap::host::RoadSettings& settings,
         const RunOutcome outcome = watch.Outcome(child, options.timeout);
         ++(outcome.status == RunOutcome::Status::Passed ? passed : failed);
         report.Point(options.sweep, point, outcome);
+        if (outcome.status == RunOutcome::Status::Interrupted) {
+            report.SweepEnd(passed, failed);
+            return InterruptedExitStatus(outcome.signal);
+        }
         const bool ended = outcome.status == RunOutcome::Status::Passed || outcome.status == RunOutcome::Status::Failed;
         if (ended && !outcome.fault_reached) break;
         if (point == kMaxPoints) {
