@@ -12,7 +12,7 @@
 #include "heurap_road/road_driver.h"
 #include "heurap_road/road_steps.h"
 #include "tests/road/road_recording.h"
-#include "tools/cli/report.h"
+#include "tools/cli/report_factory.h"
 #include "tools/cli/road_runs.h"
 #include "tools/cli/run_watch.h"
 #include "tests/road/sample_road.h"

@@ -15,16 +15,13 @@ namespace road {
 
 class Recording final : public heurap::host::RoadObserver {
 public:
-    void Step(const std::string&) override {}
-    void Call(const std::string&) override {}
-    void Result(const std::string&, int) override {}
     void Trace(const heurap::host::TraceMessage& message) override {
         lines.push_back(message.text);
         messages.push_back(message);
     }
-    void Note(const std::string&) override {}
-    void Counts(const heurap::host::HostCounts&) override {}
-    void Difference(const std::string& reason, bool) override { differences.push_back(reason); }
+    void Difference(const std::string& reason, bool, const heurap::host::StepName&) override {
+        differences.push_back(reason);
+    }
     void End(const heurap::host::RoadEnd& road_end) override { end = road_end; }
 
     // "" when there is none.

@@ -122,7 +122,7 @@ void DieWithParent(pid_t parent) {
 constexpr std::size_t kMaxStartObjects = 512;
 std::uintptr_t g_start_objects[kMaxStartObjects];
 std::size_t g_start_object_count = 0;
-RunObserver* g_child_observer = nullptr;
+RunEvents* g_child_observer = nullptr;
 
 int RememberObject(struct dl_phdr_info* info, std::size_t, void*) {
     if (g_start_object_count < kMaxStartObjects) g_start_objects[g_start_object_count++] = info->dlpi_addr;
@@ -187,7 +187,7 @@ void SetUpChild(pid_t parent, const ChildSettings& settings, int crash_fd) {
     std::set_terminate(&OnTerminate);
 }
 
-[[noreturn]] void RunChild(int fd, const std::function<int(RunObserver&)>& body) {
+[[noreturn]] void RunChild(int fd, const std::function<int(RunEvents&)>& body) {
     int status = kToolFailure;
     EventWriter writer(fd);
     g_child_observer = &writer;
@@ -258,8 +258,8 @@ void CloseBoth(int fds[2]) {
 
 int Interruption() { return static_cast<int>(g_interruption); }
 
-ChildEnd RunInChild(const ChildSettings& settings, RunObserver& target,
-                    const std::function<int(RunObserver&)>& body) {
+ChildEnd RunInChild(const ChildSettings& settings, RunEvents& target,
+                    const std::function<int(RunEvents&)>& body) {
     InstallParentHandlers();
     ChildEnd end;
     if (g_interruption != 0) {

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "run_observer.h"
+#include "run_events.h"
 
 namespace heurap {
 namespace tool {
@@ -40,13 +40,13 @@ struct ChildEnd {
 // `target` here, and exits with what `body` returns. A failure of the tool
 // itself in the child (an exception out of `body`, memory or a thread the
 // tool could not get, even where it ends in std::terminate) is reported
-// through RunObserver::Error and exits 3. A child that sends nothing for
+// through RunEvents::Error and exits 3. A child that sends nothing for
 // `timeout_seconds` is killed. Throws std::system_error when it cannot fork.
-ChildEnd RunInChild(const ChildSettings& settings, RunObserver& target,
-                    const std::function<int(RunObserver&)>& body);
+ChildEnd RunInChild(const ChildSettings& settings, RunEvents& target,
+                    const std::function<int(RunEvents&)>& body);
 
-inline ChildEnd RunInChild(unsigned timeout_seconds, RunObserver& target,
-                           const std::function<int(RunObserver&)>& body) {
+inline ChildEnd RunInChild(unsigned timeout_seconds, RunEvents& target,
+                           const std::function<int(RunEvents&)>& body) {
     ChildSettings settings;
     settings.timeout_seconds = timeout_seconds;
     return RunInChild(settings, target, body);

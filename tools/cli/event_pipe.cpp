@@ -1,3 +1,4 @@
+// The event pipe's frames: each event as a CBOR value, written and dispatched.
 #include "event_pipe.h"
 
 #include <unistd.h>
@@ -34,11 +35,25 @@ void WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
     }
 }
 
+json Name(const heurap::host::StepName& step) {
+    return {Bytes(step.object), Bytes(step.call), Bytes(step.title), step.place.road, step.place.thread};
+}
+
+heurap::host::StepName Name(const json& value) {
+    heurap::host::StepName step;
+    step.object = Text(value.at(0));
+    step.call = Text(value.at(1));
+    step.title = Text(value.at(2));
+    step.place.road = value.at(3).get<std::size_t>();
+    step.place.thread = value.at(4).get<unsigned>();
+    return step;
+}
+
 // Every text goes as bytes: paths and lines need not be UTF-8.
-void Dispatch(const json& event, RunObserver& target) {
+void Dispatch(const json& event, RunEvents& target) {
     const std::string kind = event.at("e").get<std::string>();
     if (kind == "step") {
-        target.Step(Text(event.at("t")));
+        target.Step(Name(event.at("n")));
     } else if (kind == "call") {
         target.Call(Text(event.at("t")));
     } else if (kind == "result") {
@@ -62,7 +77,7 @@ void Dispatch(const json& event, RunObserver& target) {
         counts.live_bytes = c.at(5).get<std::size_t>();
         target.Counts(counts);
     } else if (kind == "diff") {
-        target.Difference(Text(event.at("t")), event.at("f").get<bool>());
+        target.Difference(Text(event.at("t")), event.at("f").get<bool>(), Name(event.at("n")));
     } else if (kind == "end") {
         heurap::host::RoadEnd end;
         end.status = event.at("p").get<bool>() ? heurap::host::RoadEnd::Status::Passed
@@ -75,7 +90,7 @@ void Dispatch(const json& event, RunObserver& target) {
     } else if (kind == "check") {
         target.Check(Text(event.at("t")), event.at("h").get<bool>());
     } else if (kind == "timing") {
-        std::vector<StepTime> times;
+        std::vector<heurap::host::CallTime> times;
         for (const json& entry : event.at("t")) {
             times.push_back({Text(entry.at(0)), entry.at(1).get<std::size_t>(), entry.at(2).get<double>()});
         }
@@ -97,7 +112,7 @@ void EventWriter::Send(const Value& value) {
     WriteAll(m_fd, frame.data(), frame.size());
 }
 
-void EventWriter::Step(const std::string& title) { Send(json{{"e", "step"}, {"t", Bytes(title)}}); }
+void EventWriter::Step(const heurap::host::StepName& step) { Send(json{{"e", "step"}, {"n", Name(step)}}); }
 void EventWriter::Call(const std::string& call) { Send(json{{"e", "call"}, {"t", Bytes(call)}}); }
 void EventWriter::Result(const std::string& call, int code) {
     Send(json{{"e", "result"}, {"t", Bytes(call)}, {"c", code}});
@@ -112,8 +127,8 @@ void EventWriter::Counts(const heurap::host::HostCounts& counts) {
                {counts.allocator_references, counts.tracer_references, counts.locator_references,
                 counts.io_references, counts.live_blocks, counts.live_bytes}}});
 }
-void EventWriter::Difference(const std::string& reason, bool fatal) {
-    Send(json{{"e", "diff"}, {"t", Bytes(reason)}, {"f", fatal}});
+void EventWriter::Difference(const std::string& reason, bool fatal, const heurap::host::StepName& step) {
+    Send(json{{"e", "diff"}, {"t", Bytes(reason)}, {"f", fatal}, {"n", Name(step)}});
 }
 void EventWriter::End(const heurap::host::RoadEnd& end) {
     Send(json{{"e", "end"},
@@ -126,9 +141,9 @@ void EventWriter::End(const heurap::host::RoadEnd& end) {
 void EventWriter::Check(const std::string& name, bool held) {
     Send(json{{"e", "check"}, {"t", Bytes(name)}, {"h", held}});
 }
-void EventWriter::Timing(const std::vector<StepTime>& times) {
+void EventWriter::Timing(const std::vector<heurap::host::CallTime>& times) {
     json list = json::array();
-    for (const StepTime& time : times) list.push_back({Bytes(time.call), time.samples, time.median_us});
+    for (const heurap::host::CallTime& time : times) list.push_back({Bytes(time.call), time.samples, time.median_us});
     Send(json{{"e", "timing"}, {"t", list}});
 }
 void EventWriter::Error(const std::string& text) { Send(json{{"e", "error"}, {"t", Bytes(text)}}); }

@@ -7,26 +7,27 @@
 #include <cstddef>
 #include <string>
 
-#include "run_observer.h"
+#include "run_events.h"
 
 namespace heurap {
 namespace tool {
 
-// The child's side: every event becomes a frame on `fd`.
-class EventWriter final : public RunObserver {
+// The child's side: every event of the road and the run becomes a frame on
+// `fd` (the outcome and a sweep's points are the parent's own).
+class EventWriter final : public RunEvents {
 public:
     explicit EventWriter(int fd) : m_fd(fd) {}
 
-    void Step(const std::string& title) override;
+    void Step(const heurap::host::StepName& step) override;
     void Call(const std::string& call) override;
     void Result(const std::string& call, int code) override;
     void Trace(const heurap::host::TraceMessage& message) override;
     void Note(const std::string& text) override;
     void Counts(const heurap::host::HostCounts& counts) override;
-    void Difference(const std::string& reason, bool fatal) override;
+    void Difference(const std::string& reason, bool fatal, const heurap::host::StepName& step) override;
     void End(const heurap::host::RoadEnd& end) override;
     void Check(const std::string& name, bool held) override;
-    void Timing(const std::vector<StepTime>& times) override;
+    void Timing(const std::vector<heurap::host::CallTime>& times) override;
     void Error(const std::string& text) override;
 
 private:
@@ -39,14 +40,14 @@ private:
 // The parent's side: bytes read from the pipe in, events to `target` out.
 class EventReader {
 public:
-    explicit EventReader(RunObserver& target) : m_target(target) {}
+    explicit EventReader(RunEvents& target) : m_target(target) {}
 
     // Takes `size` more bytes; dispatches every frame completed by them.
     // Returns false on a frame that cannot be read (the rest is ignored).
     bool Feed(const char* data, std::size_t size);
 
 private:
-    RunObserver& m_target;
+    RunEvents& m_target;
     std::string m_buffer;
     bool m_broken = false;
 };

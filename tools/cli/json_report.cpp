@@ -68,7 +68,9 @@ public:
         m_document["steps"] = json::array();
     }
 
-    void Step(const std::string& title) override {
+    void Step(const heurap::host::StepName& step) override {
+        if (step.title.empty()) return;  // continues the section before
+        const std::string& title = step.title;
         m_title = title;
         m_step = nullptr;
     }
@@ -115,7 +117,7 @@ public:
             m_document["counts"] = value;
         }
     }
-    void Difference(const std::string& reason, bool fatal) override {
+    void Difference(const std::string& reason, bool fatal, const heurap::host::StepName&) override {
         Section("differences").push_back({{"text", reason}, {"fatal", fatal}});
     }
     void Check(const std::string& name, bool held) override {
@@ -142,9 +144,9 @@ public:
         Write();
         if (failed != 0) PrintFailureLine(text);
     }
-    void Timing(const std::vector<StepTime>& times) override {
+    void Timing(const std::vector<heurap::host::CallTime>& times) override {
         json out = json::array();
-        for (const StepTime& time : times) {
+        for (const heurap::host::CallTime& time : times) {
             out.push_back({{"call", time.call}, {"samples", time.samples}, {"median_us", time.median_us}});
         }
         m_document["timing"] = out;

@@ -18,7 +18,7 @@
 #include "heap_window.h"
 #include "input_file.h"
 #include "options.h"
-#include "report.h"
+#include "report_factory.h"
 #include "road_runs.h"
 #include "run_watch.h"
 #include "sweep.h"
@@ -123,7 +123,7 @@ int Main(int argc, char** argv) {
         child_settings.timeout_seconds = options.timeout;
         child_settings.core = options.core;
         const heurap::tool::ChildEnd child =
-            heurap::tool::RunInChild(child_settings, watch, [&](heurap::tool::RunObserver& observer) {
+            heurap::tool::RunInChild(child_settings, watch, [&](heurap::tool::RunEvents& observer) {
                 return heurap::tool::RunRoads(options, settings, inputs, observer);
             });
         if (!watch.ToolError().empty()) {

@@ -20,12 +20,12 @@ using Clock = std::chrono::steady_clock;
 // follows the call's return).
 class RoadTap final : public heurap::host::RoadObserver {
 public:
-    RoadTap(RunObserver& target, bool full, std::string name, heurap::host::CallTimes& times)
-        : m_target(target), m_full(full), m_name(std::move(name)), m_times(times) {}
+    RoadTap(RunEvents& target, bool full, heurap::host::CallTimes& times)
+        : m_target(target), m_full(full), m_times(times) {}
 
-    void Step(const std::string& title) override {
+    void Step(const heurap::host::StepName& step) override {
         Stop();
-        if (m_full) m_target.Step(title);
+        if (m_full) m_target.Step(step);
     }
     void Call(const std::string& call) override {
         Stop();
@@ -49,9 +49,9 @@ public:
         Stop();
         if (m_full) m_target.Counts(counts);
     }
-    void Difference(const std::string& reason, bool fatal) override {
+    void Difference(const std::string& reason, bool fatal, const heurap::host::StepName& step) override {
         Stop();
-        m_target.Difference(m_full ? reason : m_name + ": " + reason, fatal);
+        m_target.Difference(reason, fatal, step);
     }
     void End(const RoadEnd& end) override {
         Stop();
@@ -70,9 +70,8 @@ private:
         m_call.clear();
     }
 
-    RunObserver& m_target;
+    RunEvents& m_target;
     bool m_full;
-    std::string m_name;
     heurap::host::CallTimes& m_times;
     std::string m_call;
     Clock::time_point m_started;
@@ -82,7 +81,7 @@ private:
 }  // namespace
 
 int RunRoads(const Options& options, const heurap::host::RoadSettings& settings, const RoadInputs& inputs,
-             RunObserver& observer) {
+             RunEvents& observer) {
     if (options.threads > 1) {
         heurap::host::LoadSettings load;
         load.road = settings;
@@ -96,13 +95,15 @@ int RunRoads(const Options& options, const heurap::host::RoadSettings& settings,
     RoadEnd end;
     bool failed = false;
     for (std::size_t i = 0; i < options.repeat; ++i) {
-        RoadTap tap(observer, i == 0, "road " + std::to_string(i + 1), times);
-        heurap::host::RoadDriver(settings, inputs.page, inputs.message, tap).Run();
+        RoadTap tap(observer, i == 0, times);
+        heurap::host::RoadPlace place;
+        place.road = i + 1;
+        heurap::host::RoadDriver(settings, inputs.page, inputs.message, tap, place).Run();
         if (!failed) end = tap.Ended();
         failed = failed || end.status == RoadEnd::Status::Failed;
     }
     if (options.repeat > 1) {
-        observer.Step("repetitions");
+        observer.Step({"host", "repetitions", "repetitions", {}});
         observer.Note(std::to_string(options.repeat) + " roads in one process");
         if (!failed) {
             end.text = std::to_string(options.repeat) + " roads complete, every object, reference and block released" +

@@ -8,7 +8,7 @@
 
 #include "heurap_road/mail_message.h"
 #include "options.h"
-#include "run_observer.h"
+#include "run_events.h"
 
 namespace heurap {
 namespace tool {
@@ -20,7 +20,7 @@ struct RoadInputs {
 
 // Returns the exit status: 0 when every road passed, 1 otherwise.
 int RunRoads(const Options& options, const heurap::host::RoadSettings& settings, const RoadInputs& inputs,
-             RunObserver& observer);
+             RunEvents& observer);
 
 }  // namespace tool
 }  // namespace heurap

@@ -1,3 +1,4 @@
+// The parent's watch over a run: what it keeps, and the outcome it makes of it.
 #include "run_watch.h"
 
 #include <signal.h>
@@ -7,48 +8,20 @@
 namespace heurap {
 namespace tool {
 
-void RunWatch::Step(const std::string& title) {
-    if (m_report != nullptr) m_report->Step(title);
-}
-
 void RunWatch::Call(const std::string& call) {
     m_call = call;
-    if (m_report != nullptr) m_report->Call(call);
-}
-
-void RunWatch::Result(const std::string& call, int code) {
-    if (m_report != nullptr) m_report->Result(call, code);
+    ForwardingEvents::Call(call);
 }
 
 void RunWatch::Trace(const heurap::host::TraceMessage& message) {
     if (m_trace_file != nullptr) WriteTraceLine(m_trace_file, message);
-    if (m_report != nullptr) m_report->Trace(message);
-}
-
-void RunWatch::Note(const std::string& text) {
-    if (m_report != nullptr) m_report->Note(text);
-}
-
-void RunWatch::Counts(const heurap::host::HostCounts& counts) {
-    if (m_report != nullptr) m_report->Counts(counts);
-}
-
-void RunWatch::Difference(const std::string& reason, bool fatal) {
-    if (m_report != nullptr) m_report->Difference(reason, fatal);
+    ForwardingEvents::Trace(message);
 }
 
 void RunWatch::End(const heurap::host::RoadEnd& end) {
     m_ended = true;
     m_end = end;
-    if (m_report != nullptr) m_report->End(end);
-}
-
-void RunWatch::Check(const std::string& name, bool held) {
-    if (m_report != nullptr) m_report->Check(name, held);
-}
-
-void RunWatch::Timing(const std::vector<StepTime>& times) {
-    if (m_report != nullptr) m_report->Timing(times);
+    ForwardingEvents::End(end);
 }
 
 void RunWatch::Error(const std::string& text) { m_error = text; }

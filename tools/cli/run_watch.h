@@ -1,34 +1,28 @@
 // The parent's view of a run: passes the events on to the report (and every
 // accepted line to the --trace-file), and remembers what the outcome needs:
-// the call in progress, the road's end, a failure of the tool.
+// the call in progress, the road's end, a failure of the tool (which it keeps
+// from the report).
 #pragma once
 
 #include <cstdio>
 #include <string>
 
 #include "child_process.h"
+#include "forwarding_events.h"
 #include "report.h"
-#include "run_observer.h"
 
 namespace heurap {
 namespace tool {
 
-class RunWatch final : public RunObserver {
+class RunWatch final : public ForwardingEvents {
 public:
     // `report` may be null (a sweep point reports only its outcome);
     // `trace_file` may be null.
-    RunWatch(Report* report, std::FILE* trace_file) : m_report(report), m_trace_file(trace_file) {}
+    RunWatch(Report* report, std::FILE* trace_file) : ForwardingEvents(report), m_trace_file(trace_file) {}
 
-    void Step(const std::string& title) override;
     void Call(const std::string& call) override;
-    void Result(const std::string& call, int code) override;
     void Trace(const heurap::host::TraceMessage& message) override;
-    void Note(const std::string& text) override;
-    void Counts(const heurap::host::HostCounts& counts) override;
-    void Difference(const std::string& reason, bool fatal) override;
     void End(const heurap::host::RoadEnd& end) override;
-    void Check(const std::string& name, bool held) override;
-    void Timing(const std::vector<StepTime>& times) override;
     void Error(const std::string& text) override;
 
     // The outcome of a run in this process (--no-fork).
@@ -39,7 +33,6 @@ public:
     const std::string& ToolError() const { return m_error; }
 
 private:
-    Report* m_report;
     std::FILE* m_trace_file;
     std::string m_call = "load";
     bool m_ended = false;

@@ -31,7 +31,7 @@ int RunSweep(const Options& options, const heurap::host::RoadSettings& settings,
         road.check = true;
         SetPoint(options.sweep, point, &road.faults);
         RunWatch watch(nullptr, nullptr);
-        const ChildEnd child = RunInChild(options.timeout, watch, [&](RunObserver& observer) {
+        const ChildEnd child = RunInChild(options.timeout, watch, [&](RunEvents& observer) {
             return RunRoads(options, road, inputs, observer);
         });
         if (!watch.ToolError().empty()) {

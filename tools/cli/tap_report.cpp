@@ -34,7 +34,9 @@ public:
         std::fflush(stdout);
     }
 
-    void Step(const std::string& title) override {
+    void Step(const heurap::host::StepName& step) override {
+        if (step.title.empty()) return;  // continues the section before
+        const std::string& title = step.title;
         CloseStep();
         m_title = title;
         m_open = true;
@@ -45,7 +47,7 @@ public:
     void Trace(const TraceMessage&) override {}
     void Note(const std::string&) override {}
     void Counts(const HostCounts&) override {}
-    void Difference(const std::string& reason, bool fatal) override {
+    void Difference(const std::string& reason, bool fatal, const heurap::host::StepName&) override {
         m_step_failures.push_back(reason);
         Emit(false, reason, {{"message", reason}, {"severity", fatal ? "failure" : "difference"},
                               {"step", m_title}, {"call", m_call}});
@@ -81,8 +83,8 @@ public:
         Plan();
         if (failed != 0) PrintFailureLine(std::to_string(passed) + " passed, " + std::to_string(failed) + " failed");
     }
-    void Timing(const std::vector<StepTime>& times) override {
-        for (const StepTime& time : times) {
+    void Timing(const std::vector<heurap::host::CallTime>& times) override {
+        for (const heurap::host::CallTime& time : times) {
             std::printf("# time %s: %.1f us median over %zu calls\n", Description(time.call).c_str(), time.median_us,
                         time.samples);
         }

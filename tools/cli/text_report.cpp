@@ -19,7 +19,9 @@ class TextReport final : public Report {
 public:
     explicit TextReport(const Options& options) : m_quiet(options.quiet), m_verbose(options.road.verbose) {}
 
-    void Step(const std::string& title) override {
+    void Step(const heurap::host::StepName& step) override {
+        if (step.title.empty()) return;  // continues the section before
+        const std::string& title = step.title;
         std::fflush(stdout);
         if (!m_quiet) std::printf("\n== %s\n", title.c_str());
     }
@@ -35,7 +37,7 @@ public:
     }
     void Note(const std::string& text) override { Line(text); }
     void Counts(const HostCounts& counts) override { Line("host: " + heurap::host::Describe(counts)); }
-    void Difference(const std::string& reason, bool fatal) override {
+    void Difference(const std::string& reason, bool fatal, const heurap::host::StepName&) override {
         Line(std::string(fatal ? "FAILURE" : "DIFFERENCE") + ": " + reason);
     }
     void Outcome(const RunOutcome& outcome) override {
@@ -55,10 +57,10 @@ public:
         std::printf("%zu passed, %zu failed\n", passed, failed);
         std::fflush(stdout);
     }
-    void Timing(const std::vector<StepTime>& times) override {
+    void Timing(const std::vector<heurap::host::CallTime>& times) override {
         if (m_quiet || !m_verbose || times.empty()) return;
         std::printf("\n== time per call (median over the repetitions)\n");
-        for (const StepTime& time : times) {
+        for (const heurap::host::CallTime& time : times) {
             std::printf("   %s: %.1f us (%zu calls)\n", time.call.c_str(), time.median_us, time.samples);
         }
     }

@@ -11,13 +11,13 @@ using heurap::host::TraceMessage;
 
 class TraceOnlyReport final : public Report {
 public:
-    void Step(const std::string&) override { std::fflush(stdout); }
+    void Step(const heurap::host::StepName&) override { std::fflush(stdout); }
     void Call(const std::string&) override {}
     void Result(const std::string&, int) override {}
     void Trace(const TraceMessage& message) override { WriteTraceLine(stdout, message); }
     void Note(const std::string&) override {}
     void Counts(const HostCounts&) override {}
-    void Difference(const std::string&, bool) override {}
+    void Difference(const std::string&, bool, const heurap::host::StepName&) override {}
     void Outcome(const RunOutcome& outcome) override {
         std::fflush(stdout);
         if (outcome.status != RunOutcome::Status::Passed) PrintFailureLine(outcome.text);
@@ -26,7 +26,7 @@ public:
     void SweepEnd(std::size_t passed, std::size_t failed) override {
         if (failed != 0) PrintFailureLine(std::to_string(passed) + " passed, " + std::to_string(failed) + " failed");
     }
-    void Timing(const std::vector<StepTime>&) override {}
+    void Timing(const std::vector<heurap::host::CallTime>&) override {}
 };
 
 }  // namespace

@@ -93,39 +93,12 @@ void SharedSessions(Worker& worker, IHttpSession* http, IMailSession* mail) {
 
 }  // namespace
 
-void CallTimes::Add(const std::string& call, double microseconds) {
-    for (auto& entry : m_samples) {
-        if (entry.first == call) {
-            entry.second.push_back(microseconds);
-            return;
-        }
-    }
-    m_samples.push_back({call, {microseconds}});
-}
-
-void CallTimes::Merge(const CallTimes& other) {
-    for (const auto& entry : other.m_samples) {
-        for (const double sample : entry.second) Add(entry.first, sample);
-    }
-}
-
-std::vector<CallTime> CallTimes::Medians() const {
-    std::vector<CallTime> out;
-    for (const auto& entry : m_samples) {
-        std::vector<double> values = entry.second;
-        std::sort(values.begin(), values.end());
-        const std::size_t n = values.size();
-        out.push_back({entry.first, n, n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2});
-    }
-    return out;
-}
-
 LoadEnd RunLoad(const LoadSettings& settings, const std::string& page, const MailMessage& message,
                 RoadObserver& observer) {
     LoadEnd load;
     RoadEnd& end = load.end;
     auto fail = [&](const std::string& step, const std::string& why) {
-        observer.Difference(why, true);
+        observer.Difference(why, true, StepName{"host", step, "", {}});
         if (end.status == RoadEnd::Status::Passed) {
             end.status = RoadEnd::Status::Failed;
             end.step = step;
@@ -134,7 +107,7 @@ LoadEnd RunLoad(const LoadSettings& settings, const std::string& page, const Mai
     };
     const GoldenLines& golden = *settings.road.golden;
 
-    observer.Step("load " + settings.road.module_path);
+    observer.Step({"module", "load", "load " + settings.road.module_path, {}});
     observer.Call("load");
     ModuleLoader loader;
     if (!loader.Load(settings.road.module_path)) {
@@ -145,7 +118,8 @@ LoadEnd RunLoad(const LoadSettings& settings, const std::string& page, const Mai
     Host host(settings.road.level);
     const HostCounts start = host.Counts();
 
-    observer.Step("one factory object, service factory, service; an HTTP and a mail session for every thread");
+    observer.Step({"factory", "CreateInstance",
+                   "one factory object, service factory, service; an HTTP and a mail session for every thread", {}});
     observer.Call("CreateInstance");
     oru::IObjectFactory* object_factory = nullptr;
     IAntiPhishingServiceFactory* factory = nullptr;
@@ -171,8 +145,10 @@ LoadEnd RunLoad(const LoadSettings& settings, const std::string& page, const Mai
     if (!ready) fail("CreateInstance", "the objects of the load could not be made: " + ResultText(result));
 
     if (ready) {
-        observer.Step(std::to_string(settings.threads) + " threads, " + std::to_string(settings.rounds) +
-                      " rounds each");
+        observer.Step({"host", "threads",
+                       std::to_string(settings.threads) + " threads, " + std::to_string(settings.rounds) +
+                           " rounds each",
+                       {}});
         observer.Call("the threads' session calls");
         std::vector<Worker> workers(settings.threads);
         std::vector<std::thread> threads;
@@ -193,7 +169,7 @@ LoadEnd RunLoad(const LoadSettings& settings, const std::string& page, const Mai
         load.times = times.Medians();
     }
 
-    observer.Step("every release");
+    observer.Step({"host", "Release", "every release", {}});
     observer.Call("Release");
     for (oru::IObject* object : std::initializer_list<oru::IObject*>{shared_mail, shared_http, mail_factory, http_factory,
                                                                      service, factory, object_factory}) {
@@ -232,7 +208,7 @@ LoadEnd RunLoad(const LoadSettings& settings, const std::string& page, const Mai
     if (now != start) {
         fail("Release", "after every release the host has " + Describe(now) + ", expected " + Describe(start));
     }
-    observer.Step("oruCanUnloadModule() after every release");
+    observer.Step({"module", "oruCanUnloadModule", "oruCanUnloadModule() after every release", {}});
     observer.Call("oruCanUnloadModule");
     const int answer = loader.CanUnloadModule()();
     observer.Result("oruCanUnloadModule()", answer);
@@ -240,7 +216,7 @@ LoadEnd RunLoad(const LoadSettings& settings, const std::string& page, const Mai
         fail("oruCanUnloadModule", "after every release oruCanUnloadModule() returned " + ResultText(answer) +
                                        ": the module keeps live objects");
     } else {
-        observer.Step("unload");
+        observer.Step({"module", "unload", "unload", {}});
         if (!loader.Unload()) fail("unload", loader.Error());
     }
     if (end.status == RoadEnd::Status::Passed) {

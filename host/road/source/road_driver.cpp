@@ -78,12 +78,13 @@ void RoadState::Expect(bool ok, const std::string& reason) {
 
 bool RoadState::Exact() const { return settings.Exact(); }
 
-RoadDriver::RoadDriver(const RoadSettings& settings, std::string page, MailMessage message, RoadObserver& observer)
+RoadDriver::RoadDriver(const RoadSettings& settings, std::string page, MailMessage message, RoadObserver& observer,
+                       RoadPlace place)
     : m_settings(settings),
       m_golden(*settings.golden),
       m_steps(RoadSteps(*settings.golden)),
       m_state(settings, std::move(page), std::move(message)),
-      m_report(new RoadRecorder(m_state.host, observer, settings.verbose)) {
+      m_report(new RoadRecorder(m_state.host, observer, settings.verbose, place)) {
     m_state.ReportTo(*m_report);
 }
 
@@ -101,7 +102,7 @@ void RoadDriver::Expect(bool ok, const std::string& reason) { m_state.Expect(ok,
 void RoadDriver::Fatal(const std::string& reason) { m_report->Fail(reason, true); }
 
 RoadEnd RoadDriver::Run() {
-    m_report->Step("host");
+    m_report->Step("host", "settings", "host");
     m_report->Line("module " + m_settings.module_path);
     m_report->Line("host trace level " + std::to_string(m_settings.level) + " (lines of a higher level are declined)");
     m_report->Line("page " + m_settings.page_path + ", " + std::to_string(m_state.page.size()) + " bytes");
@@ -129,7 +130,7 @@ RoadEnd RoadDriver::Run() {
 }
 
 void RoadDriver::RunStep(const RoadStep& step) {
-    if (step.title) m_report->Step(step.title(m_state));
+    m_report->Step(step.object, step.call, step.title ? step.title(m_state) : std::string());
     if (step.before) step.before(m_state);
     m_state.made = false;
     const int result = m_state.Enter(step.call, [&] { return step.run(m_state); });
@@ -250,7 +251,7 @@ void RoadDriver::InjectFaults() {
 }
 
 bool RoadDriver::Load() {
-    m_report->Step("load " + m_settings.module_path);
+    m_report->Step("module", "load", "load " + m_settings.module_path);
     m_report->Call("load");
     m_objects_before_load = LoadedObjects();
     if (!m_state.loader.Load(m_settings.module_path)) {
@@ -356,12 +357,12 @@ void RoadDriver::FaultsReached() {
     }
     if (unreached.empty()) return;
     m_fault_unreached = true;
-    m_report->Step("faults");
+    m_report->Step("host", "faults", "faults");
     for (const std::string& line : unreached) m_report->Line(line);
 }
 
 void RoadDriver::Unload() {
-    m_report->Step("oruCanUnloadModule() after every release");
+    m_report->Step("module", "oruCanUnloadModule", "oruCanUnloadModule() after every release");
     const int answer = m_state.Enter("oruCanUnloadModule", [&] { return m_state.loader.CanUnloadModule()(); });
     m_report->Result("oruCanUnloadModule()", answer);
     m_report->PrintCounts();
@@ -382,7 +383,7 @@ void RoadDriver::Unload() {
         m_report->Line("the module is not unloaded");
         return;
     }
-    m_report->Step("unload");
+    m_report->Step("module", "unload", "unload");
     if (!m_state.loader.Unload()) {
         Fatal(m_state.loader.Error());
         return;

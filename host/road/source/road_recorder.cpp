@@ -59,8 +59,17 @@ std::string HexBytes(const unsigned char* bytes, std::size_t length) {
     return out;
 }
 
-RoadRecorder::RoadRecorder(Host& host, RoadObserver& observer, bool verbose)
-    : m_host(host), m_observer(observer), m_verbose(verbose) {}
+RoadRecorder::RoadRecorder(Host& host, RoadObserver& observer, bool verbose, RoadPlace place)
+    : m_host(host), m_observer(observer), m_verbose(verbose) {
+    m_step.place = place;
+}
+
+void RoadRecorder::Step(const std::string& object, const std::string& call, const std::string& title) {
+    m_step.object = object;
+    m_step.call = call;
+    m_step.title = title;
+    m_observer.Step(m_step);
+}
 
 void RoadRecorder::Call(const std::string& call) {
     m_call = call;
@@ -117,14 +126,16 @@ StepTrace RoadRecorder::TakeTrace() {
     return step;
 }
 
-void RoadRecorder::Fail(const std::string& reason, bool fatal) {
+void RoadRecorder::Fail(const std::string& found, bool fatal) {
+    const std::string where = m_step.place.Describe();
+    const std::string reason = where.empty() ? found : where + ": " + found;
     ++m_failures;
     if (m_first_failure.empty()) {
         m_first_failure = reason;
         m_first_fatal = fatal;
         m_first_failure_call = m_call;
     }
-    m_observer.Difference(reason, fatal);
+    m_observer.Difference(reason, fatal, m_step);
 }
 
 }  // namespace host

@@ -25,9 +25,11 @@ struct StepTrace {
 
 class RoadRecorder {
 public:
-    RoadRecorder(Host& host, RoadObserver& observer, bool verbose);
+    RoadRecorder(Host& host, RoadObserver& observer, bool verbose, RoadPlace place = {});
 
-    void Step(const std::string& title) { m_observer.Step(title); }
+    // A step begins: the call `call` on `object`, with the title that begins
+    // a section of the report ("" continues the section before).
+    void Step(const std::string& object, const std::string& call, const std::string& title);
     void Call(const std::string& call);
     void Line(const std::string& text) { m_observer.Note(text); }
     void Result(const std::string& call, int code) { m_observer.Result(call, code); }
@@ -53,6 +55,7 @@ private:
     Host& m_host;
     RoadObserver& m_observer;
     bool m_verbose;
+    StepName m_step;
     std::size_t m_calls_seen = 0;
     std::size_t m_messages_seen = 0;
     std::size_t m_faults_seen = 0;

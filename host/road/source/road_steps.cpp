@@ -76,6 +76,7 @@ Holdings WithServiceFactory(int objects) { return {2 + 1 + objects, 3, 2, 1}; }
 
 // The steps of one session operation: its call, its one line, never failing.
 RoadStep SessionStep(RoadStep step, const GoldenLines& golden, const std::string& tag, const char* operation) {
+    step.object = tag == golden.http_tag ? "http_session" : "mail_session";
     step.call = operation;
     step.rule = ResultRule::Always;
     step.result = oru::result::Ok;
@@ -165,6 +166,7 @@ void AddEntrySteps(std::vector<RoadStep>& steps) {
     RoadStep query;
     query.when = has_factory;
     query.call = "QueryInterface";
+    query.object = "factory";
     query.label = Fixed("factory->QueryInterface(" + InterfaceName(oru::IObjectFactory::IID) + ")");
     query.run = [](RoadState& s) {
         s.out = nullptr;
@@ -190,6 +192,7 @@ void AddEntrySteps(std::vector<RoadStep>& steps) {
     RoadStep other;
     other.when = has_factory;
     other.call = "QueryInterface";
+    other.object = "factory";
     other.label = Fixed("factory->QueryInterface(" + InterfaceName(IAntiPhishingService::IID) + ")");
     other.run = [](RoadState& s) {
         s.out = reinterpret_cast<void*>(1);
@@ -257,6 +260,7 @@ void AddEntryMisuseSteps(std::vector<RoadStep>& steps) {
         RoadStep create;
         create.when = misuse;
         create.call = "CreateInstance";
+        create.object = "factory";
         create.label = Fixed(c.label);
         create.run = [locator = c.locator, iid = c.iid](RoadState& s) {
             s.out = nullptr;
@@ -287,6 +291,7 @@ void AddServiceFactorySteps(std::vector<RoadStep>& steps, const GoldenLines& gol
     factory.title = Fixed(create);
     factory.when = [](const RoadState& s) { return s.factory != nullptr; };
     factory.call = "CreateInstance";
+    factory.object = "factory";
     factory.label = Fixed(create);
     factory.run = [](RoadState& s) {
         void* out = nullptr;
@@ -326,6 +331,7 @@ void AddServiceFactorySteps(std::vector<RoadStep>& steps, const GoldenLines& gol
         misuse.title = Fixed(std::string("misuse: ") + k.call);
         misuse.when = [](const RoadState& s) { return s.service_factory != nullptr && s.settings.misuse; };
         misuse.call = "CreateAntiPhishingService";
+        misuse.object = "service_factory";
         misuse.label = Fixed(k.call);
         misuse.run = [k, start](RoadState& s) {
             s.service_out = start;
@@ -361,6 +367,7 @@ void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     service.title = Fixed(create);
     service.when = [](const RoadState& s) { return s.service_factory != nullptr; };
     service.call = "CreateAntiPhishingService";
+    service.object = "service_factory";
     service.label = Fixed(create);
     service.run = [](RoadState& s) {
         IAntiPhishingService* made = nullptr;
@@ -385,6 +392,7 @@ void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     http.title = Fixed("service->GetHttpSessionFactory(&http), service->GetMailSessionFactory(&mail)");
     http.when = has_service;
     http.call = "GetHttpSessionFactory";
+    http.object = "service";
     http.label = Fixed("GetHttpSessionFactory(&http)");
     http.run = [](RoadState& s) {
         IHttpSessionFactory* made = nullptr;
@@ -402,6 +410,7 @@ void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     RoadStep mail;
     mail.when = has_service;
     mail.call = "GetMailSessionFactory";
+    mail.object = "service";
     mail.label = Fixed("GetMailSessionFactory(&mail)");
     mail.run = [](RoadState& s) {
         IMailSessionFactory* made = nullptr;
@@ -423,28 +432,29 @@ void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     // A careless host: null out-pointers and a null DKIM flag.
     struct Case {
         const char* label;
+        const char* object;
         const char* call;
         std::function<int(RoadState&)> run;
     };
     const AnalysisOptions options{};
     const HttpSessionParams params{};
     const Case cases[] = {
-        {"GetHttpSessionFactory(null)", "GetHttpSessionFactory",
+        {"GetHttpSessionFactory(null)", "service", "GetHttpSessionFactory",
          [](RoadState& s) { return s.service->GetHttpSessionFactory(nullptr); }},
-        {"GetMailSessionFactory(null)", "GetMailSessionFactory",
+        {"GetMailSessionFactory(null)", "service", "GetMailSessionFactory",
          [](RoadState& s) { return s.service->GetMailSessionFactory(nullptr); }},
-        {"http->CreateSession(options, url, params, null)", "CreateSession",
+        {"http->CreateSession(options, url, params, null)", "http_factory", "CreateSession",
          [options, params](RoadState& s) {
              return s.http_factory != nullptr
                         ? s.http_factory->CreateSession(options, "http://example.test/", params, nullptr)
                         : oru::result::InvalidArgument;
          }},
-        {"mail->CreateSession(options, null)", "CreateSession",
+        {"mail->CreateSession(options, null)", "mail_factory", "CreateSession",
          [options](RoadState& s) {
              return s.mail_factory != nullptr ? s.mail_factory->CreateSession(options, nullptr)
                                               : oru::result::InvalidArgument;
          }},
-        {"GetDKIMIsWhiteDomain(domain, null)", "GetDKIMIsWhiteDomain",
+        {"GetDKIMIsWhiteDomain(domain, null)", "service", "GetDKIMIsWhiteDomain",
          [](RoadState& s) { return s.service->GetDKIMIsWhiteDomain(s.message.domain.c_str(), nullptr); }},
     };
     bool first = true;
@@ -453,6 +463,7 @@ void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
         if (first) misuse.title = Fixed("misuse: null out-pointers and a null DKIM flag");
         first = false;
         misuse.when = [](const RoadState& s) { return s.service != nullptr && s.settings.misuse; };
+        misuse.object = c.object;
         misuse.call = c.call;
         misuse.label = Fixed(c.label);
         misuse.run = c.run;
@@ -475,6 +486,7 @@ void AddHttpSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     create.title = call;
     create.when = [](const RoadState& s) { return s.http_factory != nullptr; };
     create.call = "CreateSession";
+    create.object = "http_factory";
     create.label = Fixed("CreateSession");
     // Built before the call: nothing of the host's is allocated inside it.
     create.before = [](RoadState& s) { s.url = "file://" + s.settings.page_path; };
@@ -513,6 +525,7 @@ void AddMailSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     create.title = Fixed("mail->CreateSession(options, &session)");
     create.when = [](const RoadState& s) { return s.mail_factory != nullptr; };
     create.call = "CreateSession";
+    create.object = "mail_factory";
     create.label = Fixed("CreateSession");
     create.run = [](RoadState& s) {
         IMailSession* made = nullptr;
@@ -604,6 +617,7 @@ void AddDkimStep(std::vector<RoadStep>& steps) {
     };
     dkim.when = [](const RoadState& s) { return s.service != nullptr; };
     dkim.call = "GetDKIMIsWhiteDomain";
+    dkim.object = "service";
     dkim.label = Fixed("GetDKIMIsWhiteDomain");
     dkim.run = [](RoadState& s) {
         s.white = true;
@@ -630,6 +644,7 @@ void AddDkimStep(std::vector<RoadStep>& steps) {
 // it (-1: the service factory is gone too), and the live-object answer then.
 struct Release {
     const char* name;
+    const char* object;
     std::function<oru::IObject*(const RoadState&)> held;
     std::function<void(RoadState&)> clear;
     int count;
@@ -638,8 +653,10 @@ struct Release {
 };
 
 template <class T>
-Release Held(const char* name, T* RoadState::*object, int count, int objects, int live = oru::result::False) {
+Release Held(const char* name, const char* id, T* RoadState::*object, int count, int objects,
+             int live = oru::result::False) {
     return {name,
+            id,
             [object](const RoadState& s) -> oru::IObject* { return s.*object; },
             [object](RoadState& s) { s.*object = nullptr; },
             count,
@@ -653,19 +670,20 @@ Release Held(const char* name, T* RoadState::*object, int count, int objects, in
 // module still holds after it.
 void AddReleaseSteps(std::vector<RoadStep>& steps) {
     const Release releases[] = {
-        Held("mail session", &RoadState::mail_session, 0, 2),
-        Held("http session", &RoadState::http_session, 0, 1),
-        Held("mail session factory", &RoadState::mail_factory, 2, 1),
-        Held("http session factory", &RoadState::http_factory, 1, 1),
-        Held("service", &RoadState::service, 0, 0),
-        Held("service factory", &RoadState::service_factory, 0, -1),
-        Held("factory object", &RoadState::factory, 0, -1, oru::result::Ok),
+        Held("mail session", "mail_session", &RoadState::mail_session, 0, 2),
+        Held("http session", "http_session", &RoadState::http_session, 0, 1),
+        Held("mail session factory", "mail_factory", &RoadState::mail_factory, 2, 1),
+        Held("http session factory", "http_factory", &RoadState::http_factory, 1, 1),
+        Held("service", "service", &RoadState::service, 0, 0),
+        Held("service factory", "service_factory", &RoadState::service_factory, 0, -1),
+        Held("factory object", "factory", &RoadState::factory, 0, -1, oru::result::Ok),
     };
     for (const auto& r : releases) {
         const std::string call = std::string(r.name) + "->Release()";
         RoadStep release;
         release.title = Fixed(call);
         release.when = [held = r.held](const RoadState& s) { return held(s) != nullptr; };
+        release.object = r.object;
         release.call = "Release";
         release.run = [held = r.held, clear = r.clear](RoadState& s) {
             oru::IObject* const object = held(s);

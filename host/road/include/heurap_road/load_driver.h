@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "heurap_road/call_times.h"
 #include "heurap_road/mail_message.h"
 #include "heurap_road/road_driver.h"
 #include "heurap_road/road_observer.h"
@@ -30,13 +31,6 @@ struct LoadSettings {
     std::size_t rounds = 1;  // per thread
 };
 
-// The median time of one kind of module call.
-struct CallTime {
-    std::string call;
-    std::size_t samples = 0;
-    double median_us = 0;
-};
-
 struct LoadEnd {
     RoadEnd end;
     std::vector<CallTime> times;
@@ -46,17 +40,6 @@ struct LoadEnd {
 // around the threads, the differences found, the end).
 LoadEnd RunLoad(const LoadSettings& settings, const std::string& page, const MailMessage& message,
                 RoadObserver& observer);
-
-// The medians of samples of call times, by call.
-class CallTimes {
-public:
-    void Add(const std::string& call, double microseconds);
-    void Merge(const CallTimes& other);
-    std::vector<CallTime> Medians() const;
-
-private:
-    std::vector<std::pair<std::string, std::vector<double>>> m_samples;
-};
 
 }  // namespace host
 }  // namespace heurap

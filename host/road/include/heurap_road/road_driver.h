@@ -97,7 +97,10 @@ class RoadRecorder;
 
 class RoadDriver {
 public:
-    RoadDriver(const RoadSettings& settings, std::string page, MailMessage message, RoadObserver& observer);
+    // `place` names the road in its events and in every difference found
+    // (beyond the first road on the calling thread).
+    RoadDriver(const RoadSettings& settings, std::string page, MailMessage message, RoadObserver& observer,
+               RoadPlace place = {});
     ~RoadDriver();
     RoadDriver(const RoadDriver&) = delete;
     RoadDriver& operator=(const RoadDriver&) = delete;

@@ -1,12 +1,14 @@
 // What the road driver reports as it goes, one event at a time, so that a
 // report (text, TAP, JSON), a pipe to a parent process or a test can follow
-// the road without the driver knowing which.
+// the road without the driver knowing which. Every event does nothing unless
+// overridden: an observer overrides the events it follows.
 #pragma once
 
 #include <string>
 
 #include "heurap_host/host.h"
 #include "heurap_host/trace_record.h"
+#include "heurap_road/step_name.h"
 
 namespace heurap {
 namespace host {
@@ -30,23 +32,34 @@ class RoadObserver {
 public:
     virtual ~RoadObserver() = default;
 
-    // A step of the road begins ("== title" in the text report).
-    virtual void Step(const std::string& title) = 0;
+    // A step of the road begins: a call of the table, or one of the host's
+    // own steps (load, unload); its title, when it has one, begins a section
+    // of the report.
+    virtual void Step(const StepName& step) { (void)step; }
     // The module is about to be called through `call` (a crash is named by it).
-    virtual void Call(const std::string& call) = 0;
+    virtual void Call(const std::string& call) { (void)call; }
     // What a host call returned.
-    virtual void Result(const std::string& call, int code) = 0;
+    virtual void Result(const std::string& call, int code) {
+        (void)call;
+        (void)code;
+    }
     // A line the host accepted: level, the sizes asked for, the exact bytes.
-    virtual void Trace(const TraceMessage& message) = 0;
+    virtual void Trace(const TraceMessage& message) { (void)message; }
     // Any other observation of the step (a declined message, a record's bytes).
-    virtual void Note(const std::string& text) = 0;
+    virtual void Note(const std::string& text) { (void)text; }
     // The host's references and blocks now.
-    virtual void Counts(const HostCounts& counts) = 0;
-    // A difference from what the module must do (`fatal`: one that fails the
-    // run in every mode, not only under the check mode).
-    virtual void Difference(const std::string& reason, bool fatal) = 0;
+    virtual void Counts(const HostCounts& counts) { (void)counts; }
+    // A difference from what the module must do, found in `step` (`fatal`:
+    // one that fails the run in every mode, not only under the check mode).
+    // The reason names the road and the thread when it is not the first road
+    // on the calling thread.
+    virtual void Difference(const std::string& reason, bool fatal, const StepName& step) {
+        (void)reason;
+        (void)fatal;
+        (void)step;
+    }
     // The road is over.
-    virtual void End(const RoadEnd& end) = 0;
+    virtual void End(const RoadEnd& end) { (void)end; }
     // One comparison of the check mode (a step's result, lines, counts or
     // live-object answer) and whether it held; one that did not also comes
     // as a Difference. For the reports that count checks.

@@ -105,7 +105,9 @@ struct RoadStep {
     Text title;
     // Whether the step runs; null: always.
     Guard when;
-    // The module's operation, which names a crash ("CreateInstance").
+    // The object the host calls on ("http_session"; "module" for the entry
+    // points) and the module's operation, which names a crash ("CreateInstance").
+    const char* object = "module";
     const char* call = "";
     // The call as the report shows its result; null: no result is shown.
     Text label;

@@ -1,4 +1,5 @@
-#include "report.h"
+// The choice of the report format from the options.
+#include "report_factory.h"
 
 #include "json_report.h"
 #include "tap_report.h"
@@ -7,17 +8,6 @@
 
 namespace heurap {
 namespace tool {
-
-const char* StatusName(RunOutcome::Status status) {
-    switch (status) {
-        case RunOutcome::Status::Failed: return "failed";
-        case RunOutcome::Status::Crashed: return "crashed";
-        case RunOutcome::Status::Hung: return "hung";
-        case RunOutcome::Status::Interrupted: return "interrupted";
-        case RunOutcome::Status::Passed: break;
-    }
-    return "passed";
-}
 
 std::unique_ptr<Report> MakeReport(const Options& options) {
     if (options.trace_only) return MakeTraceOnlyReport(options);

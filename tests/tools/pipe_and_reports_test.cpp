@@ -19,13 +19,14 @@ namespace {
 using heurap::host::HostCounts;
 using heurap::host::RoadEnd;
 using heurap::host::TraceMessage;
-using heurap::tool::RunObserver;
+using heurap::host::StepName;
+using heurap::tool::RunEvents;
 using heurap::tool::RunOutcome;
 
 // Every event as one line of text.
-class Transcript final : public RunObserver {
+class Transcript final : public RunEvents {
 public:
-    void Step(const std::string& title) override { Add("step " + title); }
+    void Step(const StepName& step) override { Add("step " + Name(step)); }
     void Call(const std::string& call) override { Add("call " + call); }
     void Result(const std::string& call, int code) override { Add("result " + call + " " + std::to_string(code)); }
     void Trace(const TraceMessage& message) override {
@@ -35,15 +36,15 @@ public:
     }
     void Note(const std::string& text) override { Add("note " + text); }
     void Counts(const HostCounts& counts) override { Add("counts " + heurap::host::Describe(counts)); }
-    void Difference(const std::string& reason, bool fatal) override {
-        Add(std::string(fatal ? "failure " : "difference ") + reason);
+    void Difference(const std::string& reason, bool fatal, const StepName& step) override {
+        Add(std::string(fatal ? "failure " : "difference ") + reason + " in " + Name(step));
     }
     void End(const RoadEnd& end) override {
         Add("end " + std::to_string(end.status == RoadEnd::Status::Passed) + " " + end.step + " " +
             std::to_string(end.result) + " " + end.text + " " + std::to_string(end.fault_reached));
     }
     void Check(const std::string& name, bool held) override { Add("check " + name + " " + std::to_string(held)); }
-    void Timing(const std::vector<heurap::tool::StepTime>& times) override {
+    void Timing(const std::vector<heurap::host::CallTime>& times) override {
         for (const auto& time : times) Add("time " + time.call + " " + std::to_string(time.samples));
     }
     void Error(const std::string& text) override { Add("error " + text); }
@@ -51,11 +52,15 @@ public:
     std::vector<std::string> lines;
 
 private:
+    static std::string Name(const StepName& step) {
+        return step.Id() + " [" + step.title + "] " + std::to_string(step.place.road) + " " +
+               std::to_string(step.place.thread);
+    }
     void Add(const std::string& line) { lines.push_back(line); }
 };
 
 // Plays one of each event, with awkward bytes, to `observer`.
-void PlayRoad(RunObserver& observer) {
+void PlayRoad(RunEvents& observer) {
     TraceMessage line;
     line.level = 800;
     line.sizes = {534, 1046};
@@ -70,14 +75,16 @@ void PlayRoad(RunObserver& observer) {
     end.result = static_cast<int>(0x80000041u);
     end.text = "check failed: \xc3\xa9t\xe9";
     end.fault_reached = false;
-    observer.Step("host");
+    const StepName step{"http_session", "AppendHtml", std::string("the page\t\xff", 10), {3, 2}};
+    observer.Step(step);
+    observer.Step({"mail_session", "AddUrl", "", {}});
     observer.Call("AppendHtml");
     observer.Result("AppendHtml(485 bytes of HTML)", static_cast<int>(0x80000041u));
     observer.Trace(line);
     observer.Note("Verdict before: ab ab");
     observer.Counts(counts);
-    observer.Difference("a difference", false);
-    observer.Difference("a failure", true);
+    observer.Difference("a difference", false, step);
+    observer.Difference("a failure", true, {});
     observer.Check("AppendHtml: lines", false);
     observer.Check("AppendHtml: result", true);
     observer.Timing({{"AppendHtml", 3, 1.5}});
@@ -108,10 +115,10 @@ TEST(ToolEventPipe, EveryEventArrivesAsItWasSent) {
 
 // A road that crashed in AppendHtml after one step, as the parent reports it.
 void CrashAfterOneStep(heurap::tool::Report& report) {
-    report.Step("http session: the page, then a verdict");
+    report.Step({"http_session", "AppendHtml", "http session: the page, then a verdict", {}});
     report.Call("AppendHtml");
     report.Result("CreateSession", 0);
-    report.Difference("a difference", false);
+    report.Difference("a difference", false, {"http_session", "AppendHtml", "", {}});
     RunOutcome crash;
     crash.status = RunOutcome::Status::Crashed;
     crash.step = "AppendHtml";
@@ -158,7 +165,7 @@ TEST(ToolReports, JsonIsOneDocumentEvenAfterACrash) {
         line.level = 800;
         line.sizes = {534};
         line.text = kLine;
-        report->Step("http session");
+        report->Step({"http_factory", "CreateSession", "http session", {}});
         report->Result("CreateSession", 0);
         report->Trace(line);
         CrashAfterOneStep(*report);
