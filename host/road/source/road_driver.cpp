@@ -170,9 +170,11 @@ void RoadDriver::ExpectResult(const RoadStep& step, const std::string& name, int
     if (Exact()) {
         Expect(got == step.result, name + " returned " + ResultText(got) + ", expected " + ResultText(step.result));
     }
-    if (step.out_object) {
-        Expect(got < 0 || m_state.made, name + " returned " + ResultText(got) + " without its object");
-        Expect(got >= 0 || !m_state.made, name + " returned " + ResultText(got) + " and still wrote an object");
+    // A success without its object, or a failure with one, is broken
+    // protocol: a failure in every mode, --no-check included.
+    if (step.out_object && (got < 0) == m_state.made) {
+        m_report->Fail(name + " returned " + ResultText(got) +
+                       (m_state.made ? " and still wrote an object" : " without its object"));
     }
 }
 
