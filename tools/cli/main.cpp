@@ -77,10 +77,12 @@ int Main(int argc, char** argv) {
     }
     const bool heap_faults = options.road.faults.fail_heap != 0 || options.sweep == heurap::tool::Sweep::Heap;
     if (heap_faults && heurap::tool::ProcessHeapWindow() == nullptr) {
-        PrintFailureLine(std::string(options.road.faults.fail_heap != 0 ? "--fail-heap" : "--sweep heap") +
-                         ": this build cannot fail the process heap (the sanitizers own it)");
+        PrintFailureLine(std::string(options.road.faults.fail_heap != 0 ? "--fail-heap" : "--sweep heap") + ": " +
+                         heurap::tool::ProcessHeapChecksOff());
         return kBadInput;
     }
+    // Never a silent window that counts nothing: the run says the checks are off.
+    if (heurap::tool::ProcessHeapReplaced()) PrintFailureLine(heurap::tool::ProcessHeapChecksOff());
     if (!CheckModuleFile(options.road.module_path, &error)) {
         PrintFailureLine("cannot read the module " + options.road.module_path + ": " + error);
         return kBadInput;
