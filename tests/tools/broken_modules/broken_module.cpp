@@ -38,7 +38,7 @@ enum class Fault {
     exits_mid_road,          // exits with status 0 during AppendHtml
     forks_helper,            // starts a process during AppendHtml that keeps the pipes open and lives on
     always_unloadable,       // oruCanUnloadModule always answers "yes", objects alive or not
-    wrong_release_count,     // the factory object's Release answers one more than the count it leaves
+    wrong_release_count,     // the factory object's last Release answers 1, not the 0 it leaves
     null_http_factory,       // GetHttpSessionFactory succeeds without its object
     writes_past_flag,        // GetHeuristicVerdictInfo of the HTTP session also writes the byte after the flag
     fails_on_second_thread,  // changes a byte of AppendHtml's line when a second thread writes it
@@ -276,7 +276,6 @@ public:
         return result;
     }
 
-private:
 };
 
 // The HTTP session factory as the host sees it: its sessions come wrapped
@@ -339,7 +338,11 @@ public:
     void Wrap(oru::IObjectFactory* real) { m_real = real; }
 
     int AddRef() override { return m_real->AddRef(); }
-    int Release() override { return m_real->Release() + (kFault == Fault::wrong_release_count ? 1 : 0); }
+    int Release() override {
+        const int count = m_real->Release();
+        // The last release says one is left.
+        return kFault == Fault::wrong_release_count && count == 0 ? 1 : count;
+    }
     int QueryInterface(unsigned iid, void** out) override {
         if (iid != oru::IObject::IID && iid != oru::IObjectFactory::IID) return m_real->QueryInterface(iid, out);
         *out = static_cast<oru::IObjectFactory*>(this);
