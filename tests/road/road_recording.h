@@ -15,6 +15,8 @@ namespace road {
 
 class Recording final : public heurap::host::RoadObserver {
 public:
+    using Base = heurap::host::RoadObserver;
+
     void Trace(const heurap::host::TraceMessage& message) override {
         lines.push_back(message.text);
         messages.push_back(message);

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -126,6 +127,46 @@ TEST(ResultsFormatTest, TraceFileAndTraceOnlyHoldTheAcceptedLinesRaw) {
     nlohmann::json document;
     ASSERT_NO_THROW(document = nlohmann::json::parse(json.out)) << json.out;
     EXPECT_EQ(TraceBytes(document["steps"]), Lines(ScratchDir::Read(dir.PathOf("trace_800.txt"))));
+}
+
+// Repetitions, threads and sweeps write every road's lines: the repetitions'
+// roads one after the other, every thread's steps (each round 11 lines on its
+// own sessions and 11 on the shared ones, after the road's own 13), and every
+// fault point's road, the file closed when the sweep ends.
+TEST(ResultsFormatTest, TheTraceFileHoldsTheLinesOfEveryRoad) {
+    const ScratchDir dir;
+    struct Case {
+        std::vector<std::string> arguments;
+        std::size_t lines;
+    };
+    const Case cases[] = {
+        {{"--repeat", "3"}, 3 * kRoadLines},
+        {{"--threads", "4", "--repeat", "2"}, kRoadLines + 4 * 2 * 22},
+        {{"--sweep", "lookup"}, 0},  // counted below from the points' roads
+    };
+    for (const Case& c : cases) {
+        const std::string file = dir.PathOf("every_road.txt");
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--trace-file", file});
+        const ToolRun run = RunToolOn(RealModule(), arguments);
+        EXPECT_EQ(run.status, 0) << c.arguments.front() << "\n" << run.err;
+        const std::vector<std::string> lines = Lines(ScratchDir::Read(file));
+        if (c.lines != 0) {
+            EXPECT_EQ(lines.size(), c.lines) << c.arguments.front();
+        } else {
+            // Every point but the last stops its road early; the last goes all the way.
+            EXPECT_GT(lines.size(), kRoadLines) << c.arguments.front();
+            EXPECT_EQ(lines.back(), kLastLine);
+        }
+        // The same lines from --trace-only; the threads' in an order of their own.
+        arguments.resize(c.arguments.size());
+        arguments.push_back("--trace-only");
+        std::vector<std::string> only = Lines(RunToolOn(RealModule(), arguments).out);
+        std::vector<std::string> sorted = lines;
+        std::sort(only.begin(), only.end());
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(only, sorted) << c.arguments.front() << ": --trace-only prints what --trace-file writes";
+    }
 }
 
 }  // namespace

@@ -33,13 +33,11 @@
 
 #include "crash_report.h"
 #include "event_pipe.h"
+#include "exit_status.h"
 
 namespace heurap {
 namespace tool {
 namespace {
-
-// Exit status of a child whose tool machinery failed.
-constexpr int kToolFailure = 3;
 
 long long NowMs() {
     struct timespec now;

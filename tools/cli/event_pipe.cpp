@@ -58,12 +58,16 @@ void Dispatch(const json& event, RunEvents& target) {
         target.Call(Text(event.at("t")));
     } else if (kind == "result") {
         target.Result(Text(event.at("t")), event.at("c").get<int>());
-    } else if (kind == "trace") {
+    } else if (kind == "trace" || kind == "quiet") {
         heurap::host::TraceMessage message;
         message.level = event.at("l").get<unsigned>();
         message.sizes = event.at("s").get<std::vector<unsigned>>();
         message.text = Text(event.at("b"));
-        target.Trace(message);
+        if (kind == "trace") {
+            target.Trace(message);
+        } else {
+            target.QuietTrace(message, {event.at("r").get<std::size_t>(), event.at("h").get<unsigned>()});
+        }
     } else if (kind == "note") {
         target.Note(Text(event.at("t")));
     } else if (kind == "counts") {
@@ -119,6 +123,14 @@ void EventWriter::Result(const std::string& call, int code) {
 }
 void EventWriter::Trace(const heurap::host::TraceMessage& message) {
     Send(json{{"e", "trace"}, {"l", message.level}, {"s", message.sizes}, {"b", Bytes(message.text)}});
+}
+void EventWriter::QuietTrace(const heurap::host::TraceMessage& message, const heurap::host::RoadPlace& place) {
+    Send(json{{"e", "quiet"},
+              {"l", message.level},
+              {"s", message.sizes},
+              {"b", Bytes(message.text)},
+              {"r", place.road},
+              {"h", place.thread}});
 }
 void EventWriter::Note(const std::string& text) { Send(json{{"e", "note"}, {"t", Bytes(text)}}); }
 void EventWriter::Counts(const heurap::host::HostCounts& counts) {

@@ -18,6 +18,9 @@ void ForwardingEvents::Result(const std::string& call, int code) {
 void ForwardingEvents::Trace(const heurap::host::TraceMessage& message) {
     if (m_target != nullptr) m_target->Trace(message);
 }
+void ForwardingEvents::QuietTrace(const heurap::host::TraceMessage& message, const heurap::host::RoadPlace& place) {
+    if (m_target != nullptr) m_target->QuietTrace(message, place);
+}
 void ForwardingEvents::Note(const std::string& text) {
     if (m_target != nullptr) m_target->Note(text);
 }

@@ -18,6 +18,7 @@ public:
     void Call(const std::string& call) override;
     void Result(const std::string& call, int code) override;
     void Trace(const heurap::host::TraceMessage& message) override;
+    void QuietTrace(const heurap::host::TraceMessage& message, const heurap::host::RoadPlace& place) override;
     void Note(const std::string& text) override;
     void Counts(const heurap::host::HostCounts& counts) override;
     void Difference(const std::string& reason, bool fatal, const heurap::host::StepName& step) override;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "exit_status.h"
 #include "failure_line.h"
 #include "heap_window.h"
 #include "input_file.h"
@@ -25,13 +26,47 @@
 
 namespace {
 
+using heurap::tool::kBadInput;
+using heurap::tool::kMisbehaved;
+using heurap::tool::kPassed;
+using heurap::tool::kToolFailure;
 using heurap::tool::PrintFailureLine;
 
-// Exit statuses.
-constexpr int kPassed = 0;
-constexpr int kMisbehaved = 1;
-constexpr int kBadInput = 2;
-constexpr int kToolFailure = 3;
+// The road (repeated, or with threads) in a child, or here under --no-fork;
+// the outcome to the report. Returns the exit status.
+int RunRoad(const heurap::tool::Options& options, const heurap::host::RoadSettings& settings,
+            const heurap::tool::RoadInputs& inputs, heurap::tool::Report& report, std::FILE* trace_file) {
+    heurap::tool::RunWatch watch(&report, trace_file);
+    heurap::tool::RunOutcome outcome;
+    if (options.no_fork) {
+        heurap::tool::RunRoads(options, settings, inputs, watch);
+        outcome = watch.Outcome();
+    } else {
+        heurap::tool::ChildSettings child_settings;
+        child_settings.timeout_seconds = options.timeout;
+        child_settings.core = options.core;
+        const heurap::tool::ChildEnd child =
+            heurap::tool::RunInChild(child_settings, watch, [&](heurap::tool::RunEvents& observer) {
+                return heurap::tool::RunRoads(options, settings, inputs, observer);
+            });
+        if (!watch.ToolError().empty()) {
+            PrintFailureLine(watch.ToolError());
+            return kToolFailure;
+        }
+        outcome = watch.Outcome(child, options.timeout);
+    }
+    // A trace file that could not be written is the tool's failure, before the outcome.
+    if (trace_file != nullptr && (std::fflush(trace_file) != 0 || std::ferror(trace_file) != 0)) {
+        if (errno == 0) errno = EIO;
+        PrintFailureLine("cannot write the trace file " + options.trace_file + ": " + std::strerror(errno));
+        return kToolFailure;
+    }
+    report.Outcome(outcome);
+    if (outcome.status == heurap::tool::RunOutcome::Status::Interrupted) {
+        return heurap::tool::InterruptedExitStatus(outcome.signal);
+    }
+    return outcome.status == heurap::tool::RunOutcome::Status::Passed ? kPassed : kMisbehaved;
+}
 
 // The module file exists and can be read: otherwise a bad input, named, not a
 // module that failed to load.
@@ -46,16 +81,6 @@ bool CheckModuleFile(const std::string& path, std::string* reason) {
     close(fd);
     if (!regular) *reason = "not a regular file";
     return regular;
-}
-
-// Closes the trace file; false when any write to it failed (a full disk, a
-// file-size limit).
-bool CloseTraceFile(std::FILE* file) {
-    const bool written = std::ferror(file) == 0;
-    const int saved = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written) errno = saved != 0 ? saved : EIO;
-    return written && closed;
 }
 
 int Main(int argc, char** argv) {
@@ -111,38 +136,16 @@ int Main(int argc, char** argv) {
         }
     }
     const std::unique_ptr<heurap::tool::Report> report = heurap::tool::MakeReport(options);
-    if (options.sweep != heurap::tool::Sweep::None) {
-        return heurap::tool::RunSweep(options, settings, inputs, *report);
-    }
-
-    heurap::tool::RunWatch watch(report.get(), trace_file);
-    heurap::tool::RunOutcome outcome;
-    if (options.no_fork) {
-        heurap::tool::RunRoads(options, settings, inputs, watch);
-        outcome = watch.Outcome();
-    } else {
-        heurap::tool::ChildSettings child_settings;
-        child_settings.timeout_seconds = options.timeout;
-        child_settings.core = options.core;
-        const heurap::tool::ChildEnd child =
-            heurap::tool::RunInChild(child_settings, watch, [&](heurap::tool::RunEvents& observer) {
-                return heurap::tool::RunRoads(options, settings, inputs, observer);
-            });
-        if (!watch.ToolError().empty()) {
-            PrintFailureLine(watch.ToolError());
-            return kToolFailure;
-        }
-        outcome = watch.Outcome(child, options.timeout);
-    }
-    if (trace_file != nullptr && !CloseTraceFile(trace_file)) {
+    // A sweep's lines are every point's: to the trace file, or as the report itself.
+    const int status = options.sweep != heurap::tool::Sweep::None
+                           ? heurap::tool::RunSweep(options, settings, inputs, *report,
+                                                    options.trace_only ? stdout : trace_file)
+                           : RunRoad(options, settings, inputs, *report, trace_file);
+    if (trace_file != nullptr && std::fclose(trace_file) != 0) {
         PrintFailureLine("cannot write the trace file " + options.trace_file + ": " + std::strerror(errno));
         return kToolFailure;
     }
-    report->Outcome(outcome);
-    if (outcome.status == heurap::tool::RunOutcome::Status::Interrupted) {
-        return heurap::tool::InterruptedExitStatus(outcome.signal);
-    }
-    return outcome.status == heurap::tool::RunOutcome::Status::Passed ? kPassed : kMisbehaved;
+    return status;
 }
 
 }  // namespace

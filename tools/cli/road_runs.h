@@ -1,7 +1,9 @@
 // Runs the road the command line asks for: once, --repeat times in one
-// process (counts checked after each), or on --threads threads at once; the
-// first road is reported in full, the others by their differences; the time
-// of every module call is measured and its median reported.
+// process (every road checked as the first), or with --threads threads of
+// --repeat roads each over one host, factory and service; the first road is
+// reported in full, the others by their differences (and, for a trace file,
+// their lines); the time of every module call is measured and its median
+// reported.
 #pragma once
 
 #include <string>

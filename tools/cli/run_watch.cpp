@@ -18,6 +18,11 @@ void RunWatch::Trace(const heurap::host::TraceMessage& message) {
     ForwardingEvents::Trace(message);
 }
 
+void RunWatch::QuietTrace(const heurap::host::TraceMessage& message, const heurap::host::RoadPlace& place) {
+    if (m_trace_file != nullptr) WriteTraceLine(m_trace_file, message);
+    ForwardingEvents::QuietTrace(message, place);
+}
+
 void RunWatch::End(const heurap::host::RoadEnd& end) {
     m_ended = true;
     m_end = end;

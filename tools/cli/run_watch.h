@@ -22,6 +22,7 @@ public:
 
     void Call(const std::string& call) override;
     void Trace(const heurap::host::TraceMessage& message) override;
+    void QuietTrace(const heurap::host::TraceMessage& message, const heurap::host::RoadPlace& place) override;
     void End(const heurap::host::RoadEnd& end) override;
     void Error(const std::string& text) override;
 

@@ -1,6 +1,8 @@
+// The sweep: the road once per fault point, each in a child.
 #include "sweep.h"
 
 #include "child_process.h"
+#include "exit_status.h"
 #include "failure_line.h"
 #include "run_watch.h"
 
@@ -23,20 +25,20 @@ void SetPoint(Sweep sweep, std::size_t point, heurap::host::RoadFaults* faults) 
 }  // namespace
 
 int RunSweep(const Options& options, const heurap::host::RoadSettings& settings, const RoadInputs& inputs,
-             Report& report) {
+             Report& report, std::FILE* trace_file) {
     std::size_t passed = 0;
     std::size_t failed = 0;
     for (std::size_t point = 1; point <= kMaxPoints; ++point) {
         heurap::host::RoadSettings road = settings;
         road.check = true;
         SetPoint(options.sweep, point, &road.faults);
-        RunWatch watch(nullptr, nullptr);
+        RunWatch watch(nullptr, trace_file);
         const ChildEnd child = RunInChild(options.timeout, watch, [&](RunEvents& observer) {
             return RunRoads(options, road, inputs, observer);
         });
         if (!watch.ToolError().empty()) {
             PrintFailureLine(watch.ToolError());
-            return 3;
+            return kToolFailure;
         }
         const RunOutcome outcome = watch.Outcome(child, options.timeout);
         ++(outcome.status == RunOutcome::Status::Passed ? passed : failed);
@@ -56,7 +58,7 @@ int RunSweep(const Options& options, const heurap::host::RoadSettings& settings,
         }
     }
     report.SweepEnd(passed, failed);
-    return failed == 0 ? 0 : 1;
+    return failed == 0 ? kPassed : kMisbehaved;
 }
 
 }  // namespace tool

@@ -4,6 +4,8 @@
 // closing "N passed, M failed".
 #pragma once
 
+#include <cstdio>
+
 #include "options.h"
 #include "report.h"
 #include "road_runs.h"
@@ -11,10 +13,12 @@
 namespace heurap {
 namespace tool {
 
-// Returns the exit status: 0 when every point passed, 1 when one failed, 3
-// when the tool itself failed (its one-line reason is then printed).
+// Every point's accepted lines go to `trace_file` (null: nowhere). Returns
+// the exit status: kPassed when every point passed, kMisbehaved when one
+// failed, kToolFailure when the tool itself failed (its one-line reason is
+// then printed).
 int RunSweep(const Options& options, const heurap::host::RoadSettings& settings, const RoadInputs& inputs,
-             Report& report);
+             Report& report, std::FILE* trace_file);
 
 }  // namespace tool
 }  // namespace heurap

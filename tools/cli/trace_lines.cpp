@@ -15,6 +15,9 @@ public:
     void Call(const std::string&) override {}
     void Result(const std::string&, int) override {}
     void Trace(const TraceMessage& message) override { WriteTraceLine(stdout, message); }
+    void QuietTrace(const TraceMessage& message, const heurap::host::RoadPlace&) override {
+        WriteTraceLine(stdout, message);
+    }
     void Note(const std::string&) override {}
     void Counts(const HostCounts&) override {}
     void Difference(const std::string&, bool, const heurap::host::StepName&) override {}

@@ -37,6 +37,7 @@ struct ServiceLocator::State {
     std::size_t fail_once_at = 0;  // absolute lookup number; 0: none
     int fail_once_code = oru::result::NoInterface;
     std::size_t null_once_at = 0;  // absolute lookup number; 0: none
+    bool keep_log = true;
     HostVector<Rule> rules;
     HostVector<IdCount> counts;
     HostVector<LookupRecord> log;
@@ -59,6 +60,7 @@ struct ServiceLocator::State {
     }
 
     void Log(unsigned iid, unsigned parameter, int result, bool null_pointer) {
+        if (!keep_log) return;
         try {
             LookupRecord record;
             record.iid = iid;
@@ -196,6 +198,11 @@ std::size_t ServiceLocator::Lookups(unsigned iid) const {
         if (count.iid == iid) return count.lookups;
     }
     return 0;
+}
+
+void ServiceLocator::KeepLog(bool keep) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->keep_log = keep;
 }
 
 std::vector<LookupRecord> ServiceLocator::LookupLog() const {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "heurap_host/host_heap.h"
@@ -69,9 +70,19 @@ struct InternalMessage {
 
 struct OpenMessage {
     unsigned level = 0;
+    std::thread::id thread;  // the thread that began it
     Block block;
     HostVector<unsigned> sizes;
     HostVector<Block> stale;  // poisoned blocks of earlier enlargements
+};
+
+// What the tracer keeps of one thread's calls (of every thread's, unless
+// they are kept by thread).
+struct Records {
+    std::thread::id thread;
+    HostVector<InternalMessage> messages;
+    HostVector<TraceCall> calls;
+    HostVector<HostString> faults;
 };
 
 TraceMessage ToPublic(const InternalMessage& message) {
@@ -100,11 +111,26 @@ struct Tracer::State {
     std::size_t level_queries = 0;
 
     HostVector<OpenMessage> open;
-    HostVector<InternalMessage> messages;
-    HostVector<TraceCall> calls;
-    HostVector<HostString> faults;
+    bool by_thread = false;
+    HostVector<Records> records = HostVector<Records>(1);  // the first: every thread's, or the first thread's
 
     explicit State(unsigned level) : max_level(level) {}
+
+    // The records of the calling thread (of every thread unless kept by thread).
+    Records& Mine() {
+        if (!by_thread) return records.front();
+        const std::thread::id me = std::this_thread::get_id();
+        for (Records& r : records) {
+            if (r.thread == me) return r;
+        }
+        try {
+            records.emplace_back();
+            records.back().thread = me;
+            return records.back();
+        } catch (...) {  // kept with the first thread's, never lost to the module
+            return records.front();
+        }
+    }
 
     ~State() {
         for (OpenMessage& message : open) Discard(message);
@@ -126,14 +152,14 @@ struct Tracer::State {
             call.size = size;
             call.result = result;
             call.null_buffer = null_buffer;
-            calls.push_back(call);
+            Mine().calls.push_back(call);
         } catch (...) {
         }
     }
 
     void Fault(const std::string& text) {
         try {
-            faults.emplace_back(text.data(), text.size());
+            Mine().faults.emplace_back(text.data(), text.size());
         } catch (...) {
         }
     }
@@ -167,6 +193,7 @@ struct Tracer::State {
         }
         OpenMessage message;
         message.level = level;
+        message.thread = std::this_thread::get_id();
         try {
             message.sizes.push_back(size);
             if (!MakeBlock(size, &message.block)) throw std::bad_alloc();
@@ -296,7 +323,7 @@ struct Tracer::State {
         open.erase(open.begin() + (message - open.data()));
         if (kept && recording) {
             try {
-                messages.push_back(finished);
+                Mine().messages.push_back(finished);
             } catch (...) {
             }
         }
@@ -441,36 +468,41 @@ void Tracer::PrintTo(std::FILE* out) {
 std::vector<TraceMessage> Tracer::Messages() const {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     std::vector<TraceMessage> out;
-    out.reserve(m_state->messages.size());
-    for (const InternalMessage& message : m_state->messages) out.push_back(ToPublic(message));
+    const Records& mine = m_state->Mine();
+    out.reserve(mine.messages.size());
+    for (const InternalMessage& message : mine.messages) out.push_back(ToPublic(message));
     return out;
 }
 
 std::vector<TraceCall> Tracer::Calls() const {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    return std::vector<TraceCall>(m_state->calls.begin(), m_state->calls.end());
+    const Records& mine = m_state->Mine();
+    return std::vector<TraceCall>(mine.calls.begin(), mine.calls.end());
 }
 
 std::vector<std::string> Tracer::Faults() const {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     std::vector<std::string> out;
-    for (const HostString& fault : m_state->faults) out.emplace_back(fault.data(), fault.size());
+    for (const HostString& fault : m_state->Mine().faults) out.emplace_back(fault.data(), fault.size());
     return out;
 }
 
 std::size_t Tracer::MessageCount() const {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    return m_state->messages.size();
+    return m_state->Mine().messages.size();
 }
 
 std::size_t Tracer::CallCount() const {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    return m_state->calls.size();
+    return m_state->Mine().calls.size();
 }
 
 std::size_t Tracer::OpenMessages() const {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    return m_state->open.size();
+    if (!m_state->by_thread) return m_state->open.size();
+    std::size_t mine = 0;
+    for (const OpenMessage& message : m_state->open) mine += message.thread == std::this_thread::get_id();
+    return mine;
 }
 
 std::size_t Tracer::LevelQueries() const {
@@ -480,9 +512,17 @@ std::size_t Tracer::LevelQueries() const {
 
 void Tracer::ClearRecords() {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    m_state->messages.clear();
-    m_state->calls.clear();
-    m_state->faults.clear();
+    Records& mine = m_state->Mine();
+    mine.messages.clear();
+    mine.calls.clear();
+    mine.faults.clear();
+}
+
+void Tracer::RecordByThread(bool by_thread) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->by_thread = by_thread;
+    m_state->records.resize(1);
+    m_state->records.front().thread = std::this_thread::get_id();
 }
 
 }  // namespace host

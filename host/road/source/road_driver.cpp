@@ -1,10 +1,14 @@
+// The road driver: the table run once, or with threads' roads over the same host and objects.
 #include "heurap_road/road_driver.h"
 
 #include <link.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iterator>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "heurap_host/result_text.h"
@@ -51,41 +55,70 @@ std::vector<std::string> StillLoaded(const std::vector<std::string>& before) {
     return added;
 }
 
+// The steps a thread repeats on sessions of its own: those on the sessions
+// and their factories (creations, operations, releases) and the DKIM query.
+bool OwnSessionStep(const RoadStep& step) {
+    const std::string& object = step.object;
+    const std::string& call = step.call;
+    return ((object == "http_factory" || object == "mail_factory") && call == "CreateSession") ||
+           object == "http_session" || object == "mail_session" || call == "GetDKIMIsWhiteDomain";
+}
+
+// The steps a thread runs on the shared sessions: their operations.
+bool SharedSessionStep(const RoadStep& step) {
+    const std::string& object = step.object;
+    return (object == "http_session" || object == "mail_session") && step.call != "Release";
+}
+
+// The threads' observer: one event at a time.
+class Serialized final : public RoadObserver {
+public:
+    explicit Serialized(RoadObserver& target) : m_target(target) {}
+
+    void Call(const std::string& call) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_target.Call(call);
+    }
+    void QuietTrace(const TraceMessage& message, const RoadPlace& place) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_target.QuietTrace(message, place);
+    }
+    void Difference(const std::string& reason, bool fatal, const StepName& step) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_target.Difference(reason, fatal, step);
+    }
+
+private:
+    RoadObserver& m_target;
+    std::mutex m_mutex;
+};
+
 }  // namespace
-
-RoadState::RoadState(const RoadSettings& road, std::string page_bytes, MailMessage mail)
-    : settings(road), page(std::move(page_bytes)), message(std::move(mail)), host(road.level) {}
-
-int RoadState::Enter(const char* call, const std::function<int()>& f) {
-    m_report->Call(call);
-    struct Inside {
-        ModuleWindow* window;
-        explicit Inside(ModuleWindow* w) : window(w) {
-            if (window != nullptr) window->Enter();
-        }
-        ~Inside() {
-            if (window != nullptr) window->Leave();
-        }
-    } inside(settings.window);
-    return f();
-}
-
-void RoadState::Line(const std::string& text) { m_report->Line(text); }
-
-void RoadState::Expect(bool ok, const std::string& reason) {
-    if (!ok && settings.check) m_report->Fail(reason);
-}
-
-bool RoadState::Exact() const { return settings.Exact(); }
 
 RoadDriver::RoadDriver(const RoadSettings& settings, std::string page, MailMessage message, RoadObserver& observer,
                        RoadPlace place)
     : m_settings(settings),
       m_golden(*settings.golden),
-      m_steps(RoadSteps(*settings.golden)),
-      m_state(settings, std::move(page), std::move(message)),
-      m_report(new RoadRecorder(m_state.host, observer, settings.verbose, place)) {
+      m_steps(std::make_shared<const std::vector<RoadStep>>(RoadSteps(*settings.golden))),
+      m_host(std::make_shared<RoadHost>(settings.level)),
+      m_state(settings, std::move(page), std::move(message), *m_host),
+      m_report(new RoadRecorder(m_state.host, observer, settings.verbose, place, settings.every_line)) {
     m_state.ReportTo(*m_report);
+}
+
+RoadDriver::RoadDriver(RoadDriver& road, RoadObserver& observer, RoadPlace place)
+    : m_settings(road.m_thread_settings),
+      m_golden(road.m_golden),
+      m_steps(road.m_steps),
+      m_host(road.m_host),
+      m_state(m_settings, road.m_state.page, road.m_state.message, *m_host),
+      m_report(new RoadRecorder(m_state.host, observer, false, place, m_settings.every_line)) {
+    m_state.ReportTo(*m_report);
+    m_state.factory = road.m_state.factory;
+    m_state.service_factory = road.m_state.service_factory;
+    m_state.service = road.m_state.service;
+    m_state.http_factory = road.m_state.http_factory;
+    m_state.mail_factory = road.m_state.mail_factory;
 }
 
 RoadDriver::~RoadDriver() = default;
@@ -101,7 +134,11 @@ void RoadDriver::Expect(bool ok, const std::string& reason) { m_state.Expect(ok,
 
 void RoadDriver::Fatal(const std::string& reason) { m_report->Fail(reason, true); }
 
-RoadEnd RoadDriver::Run() {
+RoadEnd RoadDriver::Run() { return Drive(0, 0); }
+
+RoadEnd RoadDriver::RunWithThreads(unsigned threads, std::size_t rounds) { return Drive(threads, rounds); }
+
+RoadEnd RoadDriver::Drive(unsigned threads, std::size_t rounds) {
     m_report->Step("host", "settings", "host");
     m_report->Line("module " + m_settings.module_path);
     m_report->Line("host trace level " + std::to_string(m_settings.level) + " (lines of a higher level are declined)");
@@ -121,7 +158,12 @@ RoadEnd RoadDriver::Run() {
     if (!Load()) return Finish();
     m_start = m_state.host.Counts();
     InjectFaults();
-    for (const RoadStep& step : m_steps) {
+    bool threads_ran = threads == 0;
+    for (const RoadStep& step : *m_steps) {
+        if (!threads_ran && step.count >= 0) {
+            RunThreads(threads, rounds);
+            threads_ran = true;
+        }
         if (!step.when || step.when(m_state)) RunStep(step);
     }
     Unload();
@@ -129,15 +171,79 @@ RoadEnd RoadDriver::Run() {
     return Finish();
 }
 
+void RoadDriver::RunThreads(unsigned threads, std::size_t rounds) {
+    m_report->Step("host", "threads",
+                   std::to_string(threads) + " threads of " + std::to_string(rounds) +
+                       (rounds == 1 ? " road" : " roads") + " over this host, factory and service");
+    if (m_state.http_session == nullptr || m_state.mail_session == nullptr) {
+        m_report->Line("not run: the road has no sessions to share");
+        return;
+    }
+    m_thread_settings = m_settings;
+    m_thread_settings.shared_module = true;
+    m_thread_settings.misuse = false;
+    m_thread_settings.verbose = false;
+    m_thread_settings.window = nullptr;
+    // Each thread sees its own lines; the lookups of every round are not kept.
+    m_state.host.tracer.RecordByThread(true);
+    m_state.host.locator.KeepLog(false);
+    m_report->Call("the threads' session calls");
+    Serialized observer(*m_report->Observer());
+    std::vector<std::unique_ptr<RoadDriver>> roads;
+    for (unsigned t = 0; t < threads; ++t) {
+        RoadPlace place;
+        place.thread = t + 1;
+        roads.emplace_back(new RoadDriver(*this, observer, place));
+    }
+    std::vector<std::thread> running;
+    for (const std::unique_ptr<RoadDriver>& road : roads) {
+        RoadDriver* const thread_road = road.get();
+        running.emplace_back([this, thread_road, rounds] {
+            for (std::size_t round = 1; round <= rounds; ++round) {
+                thread_road->m_report->SetRoad(round);
+                thread_road->RunRound(m_state);
+            }
+        });
+    }
+    for (std::thread& thread : running) thread.join();
+    m_state.host.locator.KeepLog(true);
+    m_state.host.tracer.RecordByThread(false);
+    for (const std::unique_ptr<RoadDriver>& road : roads) {
+        m_report->Adopt(*road->m_report);
+        if (m_stopped_at.empty()) {
+            m_stopped_at = road->m_stopped_at;
+            m_stopped_result = road->m_stopped_result;
+        }
+        m_state.times.Merge(road->m_state.times);
+    }
+    m_report->Line(m_report->Failed() ? "the threads' roads differ from what the module must do"
+                                      : "every thread's steps as the module must do them");
+}
+
+void RoadDriver::RunRound(const RoadState& shared) {
+    for (const RoadStep& step : *m_steps) {
+        if (OwnSessionStep(step) && (!step.when || step.when(m_state))) RunStep(step);
+    }
+    IHttpSession* const own_http = m_state.http_session;
+    IMailSession* const own_mail = m_state.mail_session;
+    m_state.http_session = shared.http_session;
+    m_state.mail_session = shared.mail_session;
+    for (const RoadStep& step : *m_steps) {
+        if (SharedSessionStep(step) && (!step.when || step.when(m_state))) RunStep(step);
+    }
+    m_state.http_session = own_http;  // null unless a release failed to come
+    m_state.mail_session = own_mail;
+}
+
 void RoadDriver::RunStep(const RoadStep& step) {
     m_report->Step(step.object, step.call, step.title ? step.title(m_state) : std::string());
     if (step.before) step.before(m_state);
     m_state.made = false;
-    const int result = m_state.Enter(step.call, [&] { return step.run(m_state); });
-    if (step.stops_road) Stopped(step.call, result);
+    const int result = m_state.Enter(step.call.c_str(), [&] { return step.run(m_state); });
+    if (step.stops_road) Stopped(step.call.c_str(), result);
     if (step.label) m_report->Result(step.label(m_state), result);
     if (step.note) step.note(m_state, result);
-    const std::string name = step.name ? step.name(m_state) : std::string(step.call);
+    const std::string name = step.name ? step.name(m_state) : step.call;
     if (step.count >= 0) {
         m_report->Line("count " + std::to_string(result));
         if (Exact()) {
@@ -256,7 +362,10 @@ bool RoadDriver::Load() {
     m_report->Step("module", "load", "load " + m_settings.module_path);
     m_report->Call("load");
     m_objects_before_load = LoadedObjects();
-    if (!m_state.loader.Load(m_settings.module_path)) {
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    const bool loaded = m_state.loader.Load(m_settings.module_path);
+    m_state.times.Add("load", std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    if (!loaded) {
         Fatal(m_state.loader.Error());
         return false;
     }
@@ -315,7 +424,7 @@ void RoadDriver::ExpectTrace(const std::string& call, const std::vector<Expected
 
 void RoadDriver::ExpectHoldings(const std::string& after, const Holdings& holdings) {
     m_report->PrintCounts();
-    if (!Exact()) return;
+    if (!Exact() || m_settings.shared_module) return;  // other roads hold what they hold
     const CheckPoint point(*m_report, "after " + after + ": references and blocks", true);
     HostCounts expected = m_start;
     expected.allocator_references += holdings.allocator;

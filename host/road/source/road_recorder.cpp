@@ -1,3 +1,4 @@
+// What the road driver hands its observer, and what it remembers of the differences.
 #include "road_recorder.h"
 
 #include <cstdio>
@@ -59,8 +60,12 @@ std::string HexBytes(const unsigned char* bytes, std::size_t length) {
     return out;
 }
 
-RoadRecorder::RoadRecorder(Host& host, RoadObserver& observer, bool verbose, RoadPlace place)
-    : m_host(host), m_observer(observer), m_verbose(verbose) {
+RoadRecorder::RoadRecorder(Host& host, RoadObserver& observer, bool verbose, RoadPlace place, bool every_line)
+    : m_host(host),
+      m_observer(observer),
+      m_verbose(verbose),
+      m_full(place.road == 1 && place.thread == 0),
+      m_every_line(every_line) {
     m_step.place = place;
 }
 
@@ -68,12 +73,12 @@ void RoadRecorder::Step(const std::string& object, const std::string& call, cons
     m_step.object = object;
     m_step.call = call;
     m_step.title = title;
-    m_observer.Step(m_step);
+    if (m_full) m_observer.Step(m_step);
 }
 
 void RoadRecorder::Call(const std::string& call) {
     m_call = call;
-    m_observer.Call(call);
+    if (m_step.place.thread == 0) m_observer.Call(call);
 }
 
 StepTrace RoadRecorder::TakeTrace() {
@@ -81,9 +86,9 @@ StepTrace RoadRecorder::TakeTrace() {
     const std::vector<TraceCall> calls = m_host.tracer.Calls();
     const std::vector<TraceMessage> messages = m_host.tracer.Messages();
     const std::vector<std::string> faults = m_host.tracer.Faults();
-    std::size_t next_message = m_messages_seen;
-    for (std::size_t i = m_calls_seen; i < calls.size(); ++i) {
-        const TraceCall& call = calls[i];
+    m_host.tracer.ClearRecords();
+    std::size_t next_message = 0;
+    for (const TraceCall& call : calls) {
         if (call.kind == TraceCall::Kind::Prepare) {
             step.prepare_levels.push_back(call.level);
             step.prepare_sizes.push_back(call.size);
@@ -94,17 +99,18 @@ StepTrace RoadRecorder::TakeTrace() {
             }
         } else if (call.kind == TraceCall::Kind::Trace && call.result == 0 && next_message < messages.size()) {
             const TraceMessage& message = messages[next_message++];
-            m_observer.Trace(message);
+            if (m_full) {
+                m_observer.Trace(message);
+            } else if (m_every_line) {
+                m_observer.QuietTrace(message, m_step.place);
+            }
             step.messages.push_back(message);
         }
     }
-    for (std::size_t i = m_faults_seen; i < faults.size(); ++i) {
-        Line("host tracer fault: " + faults[i]);
-        step.faults.push_back(faults[i]);
+    for (const std::string& fault : faults) {
+        Line("host tracer fault: " + fault);
+        step.faults.push_back(fault);
     }
-    m_calls_seen = calls.size();
-    m_messages_seen = messages.size();
-    m_faults_seen = faults.size();
     step.open_messages = m_host.tracer.OpenMessages();
 
     if (m_verbose) {
@@ -128,7 +134,7 @@ StepTrace RoadRecorder::TakeTrace() {
 
 void RoadRecorder::Fail(const std::string& found, bool fatal) {
     const std::string where = m_step.place.Describe();
-    const std::string reason = where.empty() ? found : where + ": " + found;
+    const std::string reason = where.empty() ? found : where + " (" + m_step.Id() + "): " + found;
     ++m_failures;
     if (m_first_failure.empty()) {
         m_first_failure = reason;
@@ -136,6 +142,15 @@ void RoadRecorder::Fail(const std::string& found, bool fatal) {
         m_first_failure_call = m_call;
     }
     m_observer.Difference(reason, fatal, m_step);
+}
+
+void RoadRecorder::Adopt(const RoadRecorder& other) {
+    if (!other.Failed()) return;
+    m_failures += other.m_failures;
+    if (!m_first_failure.empty()) return;
+    m_first_failure = other.m_first_failure;
+    m_first_fatal = other.m_first_fatal;
+    m_first_failure_call = other.m_first_failure_call;
 }
 
 }  // namespace host

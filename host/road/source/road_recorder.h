@@ -25,23 +25,43 @@ struct StepTrace {
 
 class RoadRecorder {
 public:
-    RoadRecorder(Host& host, RoadObserver& observer, bool verbose, RoadPlace place = {});
+    // The first road on the calling thread (`place`'s default) is shown in
+    // full; any other reports only its differences, the calls it makes on
+    // the calling thread (which name a crash) and, with `every_line`, its lines.
+    RoadRecorder(Host& host, RoadObserver& observer, bool verbose, RoadPlace place = {}, bool every_line = false);
 
     // A step begins: the call `call` on `object`, with the title that begins
     // a section of the report ("" continues the section before).
     void Step(const std::string& object, const std::string& call, const std::string& title);
     void Call(const std::string& call);
-    void Line(const std::string& text) { m_observer.Note(text); }
-    void Result(const std::string& call, int code) { m_observer.Result(call, code); }
-    // Reports and returns what the tracer and the locator received since the last call.
+    void Line(const std::string& text) {
+        if (m_full) m_observer.Note(text);
+    }
+    void Result(const std::string& call, int code) {
+        if (m_full) m_observer.Result(call, code);
+    }
+    // Reports and returns what the tracer and the locator received since the
+    // last call, and forgets the tracer's records of it.
     StepTrace TakeTrace();
-    void End(const RoadEnd& end) { m_observer.End(end); }
-    void PrintCounts() { m_observer.Counts(m_host.Counts()); }
+    void End(const RoadEnd& end) {
+        if (m_full) m_observer.End(end);
+    }
+    void PrintCounts() {
+        if (m_full) m_observer.Counts(m_host.Counts());
+    }
     // Records a difference found by the check mode, or (`fatal`) a
     // misbehaviour that fails the run in every mode; the first one recorded is
-    // the run's reason.
+    // the run's reason. Beyond the first road on the calling thread the
+    // reason begins with the road, the thread and the step.
     void Fail(const std::string& reason, bool fatal = false);
-    void Check(const std::string& name, bool held) { m_observer.Check(name, held); }
+    // Takes over the first failure of another road (already reported by it).
+    void Adopt(const RoadRecorder& other);
+    void Check(const std::string& name, bool held) {
+        if (m_full) m_observer.Check(name, held);
+    }
+    RoadObserver* Observer() const { return &m_observer; }
+    // The road's number from now on.
+    void SetRoad(std::size_t road) { m_step.place.road = road; }
     // Failures recorded so far.
     std::size_t Failures() const { return m_failures; }
 
@@ -55,10 +75,9 @@ private:
     Host& m_host;
     RoadObserver& m_observer;
     bool m_verbose;
+    bool m_full;
+    bool m_every_line;
     StepName m_step;
-    std::size_t m_calls_seen = 0;
-    std::size_t m_messages_seen = 0;
-    std::size_t m_faults_seen = 0;
     std::size_t m_lookups_seen = 0;
     std::size_t m_allocations_seen = 0;
     std::string m_call;

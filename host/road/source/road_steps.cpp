@@ -1,3 +1,4 @@
+// The road's table: every step a host takes with the module, with what it must give.
 #include "heurap_road/road_steps.h"
 
 #include <cstring>
@@ -29,39 +30,46 @@ const char* OrNull(const std::string& text, bool present = true) {
     return present && !text.empty() ? text.c_str() : nullptr;
 }
 
+// The session of an operation only one kind of session has (the other kind
+// never gets the operation from its golden list).
+IHttpSession* Http(IHttpSession* session) { return session; }
+IHttpSession* Http(IMailSession*) { return nullptr; }
+IMailSession* Mail(IMailSession* session) { return session; }
+IMailSession* Mail(IHttpSession*) { return nullptr; }
+
 RoadStep::Text Fixed(std::string text) {
     return [text = std::move(text)](const RoadState&) { return text; };
 }
 
 // Builds a record of type T at the start of the state's sentinel-filled
-// window, its first byte `first`, and keeps the window's bytes.
+// record bytes, its first byte `first`, and keeps those bytes.
 template <class T>
-T& OpenWindow(RoadState& state, unsigned char first = kSentinel) {
-    static_assert(sizeof(T) <= sizeof state.window, "record larger than its window");
-    std::memset(state.window, kSentinel, sizeof state.window);
-    T* record = new (state.window) T;
-    state.window[0] = first;
-    std::memcpy(state.window_before, state.window, sizeof state.window);
+T& OpenRecord(RoadState& state, unsigned char first = kSentinel) {
+    static_assert(sizeof(T) <= sizeof state.record, "record larger than its bytes");
+    std::memset(state.record, kSentinel, sizeof state.record);
+    T* record = new (state.record) T;
+    state.record[0] = first;
+    std::memcpy(state.record_before, state.record, sizeof state.record);
     return *record;
 }
 
 template <class T>
 T& Record(RoadState& state) {
-    return *std::launder(reinterpret_cast<T*>(state.window));
+    return *std::launder(reinterpret_cast<T*>(state.record));
 }
 
-bool WindowUnchanged(const RoadState& state) {
-    return std::memcmp(state.window_before, state.window, sizeof state.window) == 0;
+bool RecordUnchanged(const RoadState& state) {
+    return std::memcmp(state.record_before, state.record, sizeof state.record) == 0;
 }
 
 // Only the window's first byte changed, to `value`.
 bool OnlyFirstByteIs(const RoadState& state, unsigned char value) {
-    return state.window[0] == value &&
-           std::memcmp(state.window_before + 1, state.window + 1, sizeof state.window - 1) == 0;
+    return state.record[0] == value &&
+           std::memcmp(state.record_before + 1, state.record + 1, sizeof state.record - 1) == 0;
 }
 
-std::string WindowBefore(const RoadState& state) { return HexBytes(state.window_before, sizeof state.window); }
-std::string WindowAfter(const RoadState& state) { return HexBytes(state.window, sizeof state.window); }
+std::string RecordBefore(const RoadState& state) { return HexBytes(state.record_before, sizeof state.record); }
+std::string RecordAfter(const RoadState& state) { return HexBytes(state.record, sizeof state.record); }
 
 void ReleaseObject(RoadState& state, void* object) {
     state.Enter("Release", [object] { return static_cast<oru::IObject*>(object)->Release(); });
@@ -73,60 +81,6 @@ void ReleaseObject(RoadState& state, void* object) {
 // `objects` more objects beside it that keep one allocator reference each
 // (the service, the sessions).
 Holdings WithServiceFactory(int objects) { return {2 + 1 + objects, 3, 2, 1}; }
-
-// The steps of one session operation: its call, its one line, never failing.
-RoadStep SessionStep(RoadStep step, const GoldenLines& golden, const std::string& tag, const char* operation) {
-    step.object = tag == golden.http_tag ? "http_session" : "mail_session";
-    step.call = operation;
-    step.rule = ResultRule::Always;
-    step.result = oru::result::Ok;
-    step.name = step.label;
-    step.after = step.label;
-    step.check_lines = true;
-    step.lines = {golden.SessionLine(tag, operation)};
-    return step;
-}
-
-// GetVerdict and GetHeuristicVerdictInfo of the session `get` gives; after
-// the road's last one (`last_of_road`), no IIO object may have been called.
-template <class Get>
-void AddVerdictSteps(std::vector<RoadStep>& steps, const GoldenLines& golden, const std::string& kind,
-                     const std::string& tag, Get get, bool last_of_road) {
-    const RoadStep::Guard present = [get](const RoadState& s) { return get(s) != nullptr; };
-    RoadStep verdict;
-    verdict.when = present;
-    verdict.label = Fixed("GetVerdict(verdict)");
-    verdict.before = [](RoadState& s) {
-        OpenWindow<Verdict>(s);
-        s.Line("Verdict before: " + WindowBefore(s));
-    };
-    verdict.run = [get](RoadState& s) { return get(s)->GetVerdict(Record<Verdict>(s)); };
-    verdict.then = [kind](RoadState& s, int) {
-        s.Line("Verdict after:  " + WindowAfter(s));
-        s.Expect(WindowUnchanged(s), kind + " GetVerdict wrote into the Verdict record");
-    };
-    steps.push_back(SessionStep(verdict, golden, tag, "GetVerdict"));
-
-    RoadStep info;
-    info.when = present;
-    info.label = Fixed("GetHeuristicVerdictInfo(info)");
-    info.before = [](RoadState& s) {
-        OpenWindow<HeuristicVerdictInfo>(s, 0);
-        s.Line("HeuristicVerdictInfo before: " + WindowBefore(s));
-    };
-    info.run = [get](RoadState& s) { return get(s)->GetHeuristicVerdictInfo(Record<HeuristicVerdictInfo>(s)); };
-    info.then = [kind, last_of_road](RoadState& s, int) {
-        s.Line("HeuristicVerdictInfo after:  " + WindowAfter(s) + " (leading flag " +
-               (s.window[0] == 1 ? "set" : "NOT set") + ")");
-        s.Expect(OnlyFirstByteIs(s, 1),
-                 kind + " GetHeuristicVerdictInfo: expected only the first byte set to 01, got " + WindowAfter(s));
-        if (!last_of_road) return;
-        for (const IoStub* io : {&s.text_io, &s.image_io, &s.attachment_io}) {
-            s.Expect(io->Calls() == 0, "the mail session called an IIO object");
-        }
-    };
-    steps.push_back(SessionStep(info, golden, tag, "GetHeuristicVerdictInfo"));
-}
 
 void AddEntrySteps(std::vector<RoadStep>& steps) {
     RoadStep first;
@@ -478,6 +432,144 @@ void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     last.holdings = WithServiceFactory(1);
 }
 
+// The call of one session operation on the session `get` gives, as the
+// golden set names it ("AddUrl"): how the report shows it, what it is called
+// with, and what its out-values must be. The operations of a session are the
+// golden set's list; adding one is an entry there and its call here.
+template <class Session>
+RoadStep OperationCall(const std::string& kind, const std::string& operation, Session* RoadState::*session) {
+    RoadStep step;
+    if (operation == "AppendHtml") {
+        step.label = [](const RoadState& s) { return "AppendHtml(" + std::to_string(s.page.size()) + " bytes of HTML)"; };
+        step.run = [session](RoadState& s) {
+            const auto* begin = reinterpret_cast<const unsigned char*>(s.page.data());
+            return Http(s.*session)->AppendHtml(oru::types::range_t<const unsigned char*>{begin, begin + s.page.size()});
+        };
+    } else if (operation == "GetVerdict") {
+        step.label = Fixed("GetVerdict(verdict)");
+        step.before = [](RoadState& s) {
+            OpenRecord<Verdict>(s);
+            s.Line("Verdict before: " + RecordBefore(s));
+        };
+        step.run = [session](RoadState& s) { return (s.*session)->GetVerdict(Record<Verdict>(s)); };
+        step.then = [kind](RoadState& s, int) {
+            s.Line("Verdict after:  " + RecordAfter(s));
+            s.Expect(RecordUnchanged(s), kind + " GetVerdict wrote into the Verdict record");
+        };
+    } else if (operation == "GetHeuristicVerdictInfo") {
+        step.label = Fixed("GetHeuristicVerdictInfo(info)");
+        step.before = [](RoadState& s) {
+            OpenRecord<HeuristicVerdictInfo>(s, 0);
+            s.Line("HeuristicVerdictInfo before: " + RecordBefore(s));
+        };
+        step.run = [session](RoadState& s) {
+            return (s.*session)->GetHeuristicVerdictInfo(Record<HeuristicVerdictInfo>(s));
+        };
+        step.then = [kind](RoadState& s, int) {
+            s.Line("HeuristicVerdictInfo after:  " + RecordAfter(s) + " (leading flag " +
+                   (s.record[0] == 1 ? "set" : "NOT set") + ")");
+            s.Expect(OnlyFirstByteIs(s, 1),
+                     kind + " GetHeuristicVerdictInfo: expected only the first byte set to 01, got " + RecordAfter(s));
+        };
+    } else if (operation == "AddText") {
+        step.label = [](const RoadState& s) {
+            return std::string("AddText(") +
+                   (s.message.text.present ? "io of the text, " + std::to_string(s.message.text.body.size()) + " bytes"
+                                           : "null") +
+                   ")";
+        };
+        step.run = [session](RoadState& s) {
+            return Mail(s.*session)->AddText(s.message.text.present ? &s.text_io : nullptr);
+        };
+    } else if (operation == "AddImage") {
+        step.label = [](const RoadState& s) {
+            return std::string("AddImage(") +
+                   (s.message.image.present ? "io of the " + s.message.image.content_type + " image" : "null") + ")";
+        };
+        step.run = [session](RoadState& s) {
+            return Mail(s.*session)->AddImage(s.message.image.present ? &s.image_io : nullptr);
+        };
+    } else if (operation == "AddAttachment") {
+        step.label = [](const RoadState& s) {
+            const MailPart& a = s.message.attachment;
+            return "AddAttachment(" + (a.present ? QuotedBytes(a.name) : "null") + ", " +
+                   (a.present ? QuotedBytes(a.content_type) : "null") + ", " + (a.present ? "io" : "null") + ")";
+        };
+        step.run = [session](RoadState& s) {
+            const MailPart& a = s.message.attachment;
+            return Mail(s.*session)->AddAttachment(OrNull(a.name, a.present), OrNull(a.content_type, a.present),
+                                                   a.present ? &s.attachment_io : nullptr);
+        };
+    } else if (operation == "AddUrl") {
+        step.label = [](const RoadState& s) {
+            return "AddUrl(" + (s.message.url.empty() ? std::string("null") : QuotedBytes(s.message.url)) + ", info)";
+        };
+        step.before = [](RoadState& s) { OpenRecord<UrlInfo>(s); };
+        step.run = [session](RoadState& s) {
+            return Mail(s.*session)->AddUrl(OrNull(s.message.url), Record<UrlInfo>(s));
+        };
+        step.then = [](RoadState& s, int) {
+            s.Expect(RecordUnchanged(s), "mail AddUrl wrote into the UrlInfo record");
+        };
+    } else if (operation == "SetObjectOrigin") {
+        step.label = [](const RoadState& s) {
+            return "SetObjectOrigin(" +
+                   (s.message.origin.empty() ? std::string("null") : QuotedBytes(s.message.origin)) + ")";
+        };
+        step.run = [session](RoadState& s) { return Mail(s.*session)->SetObjectOrigin(OrNull(s.message.origin)); };
+    } else if (operation == "SetMessageSubject") {
+        step.label = [](const RoadState& s) {
+            return "SetMessageSubject(" +
+                   (s.message.subject.empty() ? std::string("null") : QuotedBytes(s.message.subject)) + ")";
+        };
+        step.run = [session](RoadState& s) {
+            return Mail(s.*session)->SetMessageSubject(OrNull(s.message.subject));
+        };
+    } else {
+        // An operation of the golden set that the table cannot call: the
+        // road fails there rather than skip what the module must do.
+        step.label = Fixed(operation);
+        step.run = [kind, operation](RoadState& s) {
+            s.Expect(false, kind + " " + operation + ": the road has no call for this operation");
+            return static_cast<int>(oru::result::NotImplemented);
+        };
+    }
+    return step;
+}
+
+// The steps of a session's operations, the golden set's list in its order:
+// each one line of the session's tag, never failing. The first begins the
+// section `title`; after the road's last one (`last_of_road`), no IIO object
+// may have been called.
+template <class Session>
+void AddOperationSteps(std::vector<RoadStep>& steps, const GoldenLines& golden, const std::string& kind,
+                       Session* RoadState::*session, const std::string& title, bool last_of_road) {
+    const std::vector<std::string>& operations = kind == "http" ? golden.http_operations : golden.mail_operations;
+    const std::string& tag = kind == "http" ? golden.http_tag : golden.mail_tag;
+    for (const std::string& operation : operations) {
+        RoadStep step = OperationCall(kind, operation, session);
+        if (&operation == &operations.front()) step.title = Fixed(title);
+        step.when = [session](const RoadState& s) { return s.*session != nullptr; };
+        step.object = kind + "_session";
+        step.call = operation;
+        step.rule = ResultRule::Always;
+        step.result = oru::result::Ok;
+        step.name = step.label;
+        step.after = step.label;
+        step.check_lines = true;
+        step.lines = {golden.SessionLine(tag, operation)};
+        steps.push_back(step);
+    }
+    if (!last_of_road || steps.back().object != kind + "_session") return;
+    RoadStep& last = steps.back();
+    last.then = [then = last.then](RoadState& s, int result) {
+        if (then) then(s, result);
+        for (const IoStub* io : {&s.text_io, &s.image_io, &s.attachment_io}) {
+            s.Expect(io->Calls() == 0, "the mail session called an IIO object");
+        }
+    };
+}
+
 void AddHttpSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     RoadStep create;
     const RoadStep::Text call = [](const RoadState& s) {
@@ -507,17 +599,8 @@ void AddHttpSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     create.holdings = WithServiceFactory(2);
     steps.push_back(create);
 
-    const auto session = [](const RoadState& s) { return s.http_session; };
-    RoadStep append;
-    append.title = Fixed("http session: the page, then a verdict");
-    append.when = [](const RoadState& s) { return s.http_session != nullptr; };
-    append.label = [](const RoadState& s) { return "AppendHtml(" + std::to_string(s.page.size()) + " bytes of HTML)"; };
-    append.run = [](RoadState& s) {
-        const auto* begin = reinterpret_cast<const unsigned char*>(s.page.data());
-        return s.http_session->AppendHtml(oru::types::range_t<const unsigned char*>{begin, begin + s.page.size()});
-    };
-    steps.push_back(SessionStep(append, golden, golden.http_tag, "AppendHtml"));
-    AddVerdictSteps(steps, golden, "http", golden.http_tag, session, false);
+    AddOperationSteps(steps, golden, "http", &RoadState::http_session, "http session: the page, then a verdict",
+                      false);
 }
 
 void AddMailSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
@@ -544,70 +627,8 @@ void AddMailSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     create.holdings = WithServiceFactory(3);
     steps.push_back(create);
 
-    const RoadStep::Guard present = [](const RoadState& s) { return s.mail_session != nullptr; };
-    auto add = [&](RoadStep step, const char* operation) {
-        step.when = present;
-        steps.push_back(SessionStep(std::move(step), golden, golden.mail_tag, operation));
-    };
-    RoadStep text;
-    text.title = Fixed("mail session: the message's pieces, then a verdict");
-    text.label = [](const RoadState& s) {
-        return std::string("AddText(") +
-               (s.message.text.present ? "io of the text, " + std::to_string(s.message.text.body.size()) + " bytes"
-                                       : "null") +
-               ")";
-    };
-    text.run = [](RoadState& s) { return s.mail_session->AddText(s.message.text.present ? &s.text_io : nullptr); };
-    add(text, "AddText");
-
-    RoadStep image;
-    image.label = [](const RoadState& s) {
-        return std::string("AddImage(") +
-               (s.message.image.present ? "io of the " + s.message.image.content_type + " image" : "null") + ")";
-    };
-    image.run = [](RoadState& s) { return s.mail_session->AddImage(s.message.image.present ? &s.image_io : nullptr); };
-    add(image, "AddImage");
-
-    RoadStep attachment;
-    attachment.label = [](const RoadState& s) {
-        const MailPart& a = s.message.attachment;
-        return "AddAttachment(" + (a.present ? QuotedBytes(a.name) : "null") + ", " +
-               (a.present ? QuotedBytes(a.content_type) : "null") + ", " + (a.present ? "io" : "null") + ")";
-    };
-    attachment.run = [](RoadState& s) {
-        const MailPart& a = s.message.attachment;
-        return s.mail_session->AddAttachment(OrNull(a.name, a.present), OrNull(a.content_type, a.present),
-                                             a.present ? &s.attachment_io : nullptr);
-    };
-    add(attachment, "AddAttachment");
-
-    RoadStep url;
-    url.label = [](const RoadState& s) {
-        return "AddUrl(" + (s.message.url.empty() ? std::string("null") : QuotedBytes(s.message.url)) + ", info)";
-    };
-    url.before = [](RoadState& s) { OpenWindow<UrlInfo>(s); };
-    url.run = [](RoadState& s) { return s.mail_session->AddUrl(OrNull(s.message.url), Record<UrlInfo>(s)); };
-    url.then = [](RoadState& s, int) { s.Expect(WindowUnchanged(s), "mail AddUrl wrote into the UrlInfo record"); };
-    add(url, "AddUrl");
-
-    RoadStep origin;
-    origin.label = [](const RoadState& s) {
-        return "SetObjectOrigin(" + (s.message.origin.empty() ? std::string("null") : QuotedBytes(s.message.origin)) +
-               ")";
-    };
-    origin.run = [](RoadState& s) { return s.mail_session->SetObjectOrigin(OrNull(s.message.origin)); };
-    add(origin, "SetObjectOrigin");
-
-    RoadStep subject;
-    subject.label = [](const RoadState& s) {
-        return "SetMessageSubject(" +
-               (s.message.subject.empty() ? std::string("null") : QuotedBytes(s.message.subject)) + ")";
-    };
-    subject.run = [](RoadState& s) { return s.mail_session->SetMessageSubject(OrNull(s.message.subject)); };
-    add(subject, "SetMessageSubject");
-
-    AddVerdictSteps(
-        steps, golden, "mail", golden.mail_tag, [](const RoadState& s) { return s.mail_session; }, true);
+    AddOperationSteps(steps, golden, "mail", &RoadState::mail_session,
+                      "mail session: the message's pieces, then a verdict", true);
 }
 
 void AddDkimStep(std::vector<RoadStep>& steps) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service_factory.h"
@@ -32,6 +33,8 @@ enum class Fault {
     not_implemented,         // the factory refuses to create the service factory
     enlarges_line,           // asks for 8 more bytes before it submits AppendHtml's line
     wrong_level,             // begins the session lines at level 900, not 800
+    addurl_writes_addtext,   // AddUrl's line names AddText
+    wrong_line_on_a_thread,  // as wrong_line, but only on a thread other than the first to write it
     longer_line,             // submits AppendHtml's line one byte longer than it wrote
     traces_twice,            // submits AppendHtml's buffer a second time
     keeps_heap_block,        // allocates one process-heap block during AppendHtml and never frees it
@@ -41,7 +44,6 @@ enum class Fault {
     wrong_release_count,     // the factory object's last Release answers 1, not the 0 it leaves
     null_http_factory,       // GetHttpSessionFactory succeeds without its object
     writes_past_flag,        // GetHeuristicVerdictInfo of the HTTP session also writes the byte after the flag
-    fails_on_second_thread,  // changes a byte of AppendHtml's line when a second thread writes it
     crashes_on_failed_lookup,  // crashes when its lookup 5 fails
     hangs_on_failed_lookup,    // never returns when its lookup 5 fails
     same_failure_code,       // a failed CreateAntiPhishingService returns 0x80000072 whatever the failure
@@ -140,6 +142,12 @@ public:
         return m_host->PrepareMsg(level, buffer, size);
     }
     int TraceMsg(char* buffer, unsigned length) override {
+        if (kFault == Fault::addurl_writes_addtext && buffer != nullptr && length + 1 <= m_size &&
+            Contains(buffer, length, "AddUrl (fake)")) {
+            static const char kText[] = "AddText (fake)";
+            std::memcpy(buffer + length - (sizeof kText - 2), kText, sizeof kText - 1);
+            ++length;
+        }
         if (buffer == nullptr || !Contains(buffer, length, kFaultyCall)) return m_host->TraceMsg(buffer, length);
         Strike(buffer, length);
         if (kFault == Fault::longer_line) ++length;
@@ -157,25 +165,32 @@ private:
         case Fault::crash_in_session: Crash(); break;
         case Fault::hang_in_session: Hang(); break;
         case Fault::wrong_line: buffer[length - 1] ^= 1; break;
+        case Fault::wrong_line_on_a_thread:
+            if (!OnFirstThread()) buffer[length - 1] ^= 1;
+            break;
         case Fault::overruns_buffer: std::memset(buffer + m_size, 'x', kOverrun); break;
         case Fault::enlarges_line: m_host->PrepareMsg(oru::ITracer::BufferEnlarge, &buffer, length + 8); break;
         case Fault::keeps_heap_block: g_kept_block = std::malloc(16); break;
         case Fault::exits_mid_road: _exit(0);
         case Fault::forks_helper: StartHelper(); break;
-        case Fault::fails_on_second_thread: {
-            static std::atomic<std::thread::id> first{std::thread::id()};
-            std::thread::id none;
-            const std::thread::id self = std::this_thread::get_id();
-            if (!first.compare_exchange_strong(none, self) && none != self) buffer[length - 1] ^= 1;
-            break;
-        }
         case Fault::overflows_heap_block: OverflowHeapBlock(length); break;
         default: break;
         }
     }
 
+    // Whether the calling thread is the first that wrote the faulty call's line.
+    static bool OnFirstThread() {
+        static std::mutex mutex;
+        static std::thread::id first;
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (first == std::thread::id()) first = std::this_thread::get_id();
+        return first == std::this_thread::get_id();
+    }
+
     oru::ITracer* m_host = nullptr;
-    unsigned m_size = 0;  // the size asked for the buffer of the line being written
+    // The size asked for the buffer of the line being written (atomic: the
+    // host's threads write lines at once).
+    std::atomic<unsigned> m_size{0};
     bool m_lost_release = false;
 };
 

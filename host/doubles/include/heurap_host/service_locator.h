@@ -91,8 +91,11 @@ public:
     // GetInterface calls since construction: all of them, or those for `iid`.
     std::size_t Lookups() const;
     std::size_t Lookups(unsigned iid) const;
-    // Every GetInterface call, in order.
+    // Every GetInterface call, in order (while the log is kept).
     std::vector<LookupRecord> LookupLog() const;
+    // Whether the calls from now on are logged (default true; the counts
+    // above are kept either way).
+    void KeepLog(bool keep);
 
     int References() const { return m_references.Get(); }
 

@@ -12,7 +12,8 @@
 //   pointer shows poison and a write through it is reported.
 // - Fault injection: RefuseEnlargements, FailPrepareMsg, and PlanEnlargements
 //   for a different answer to each enlargement request.
-// - Recording: Messages() and Calls(); or, for a person, PrintTo / SetObserver.
+// - Recording: Messages() and Calls(), for all threads or by thread; or, for a
+//   person, PrintTo / SetObserver.
 // - Protocol faults (a length beyond the buffer, overwritten guards, a stale or
 //   foreign buffer, an enlargement at a level other than 1000, a call of one of
 //   the level query's reserved operations) are collected in Faults() rather
@@ -143,6 +144,11 @@ public:
     std::size_t LevelQueries() const;
     // Forgets recorded messages, calls and faults (open messages stay open).
     void ClearRecords();
+    // Keeps the records by thread (or again for all threads together,
+    // forgetting those of other threads): Messages, Calls, Faults, their
+    // counts, OpenMessages and ClearRecords are then the calling thread's, so
+    // that roads on several threads each see their own.
+    void RecordByThread(bool by_thread);
 
     // References the module holds on this object (through either interface).
     int References() const { return m_references.Get(); }

@@ -1,10 +1,12 @@
-// The time of the module's calls over a run, by call: the median of each kind
-// of call ("AppendHtml") over the repetitions and threads.
+// The time of the module's calls over a run, by call: how many calls of each
+// kind ("AppendHtml") and their median time, over the repetitions and
+// threads. The times are kept as running statistics (counts in fixed
+// buckets), so the memory stays the same however long the run.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace heurap {
@@ -17,15 +19,29 @@ struct CallTime {
     double median_us = 0;
 };
 
-// The medians of samples of call times, by call.
 class CallTimes {
 public:
+    // Buckets per doubling of the time: the median is found to within 1/32
+    // of its value (the bucket's geometric middle).
+    static constexpr int kBucketsPerDoubling = 16;
+    // From 1/1024 microsecond (below: the first bucket) to 2^30 microseconds
+    // (above: the last).
+    static constexpr int kBuckets = 40 * kBucketsPerDoubling;
+
     void Add(const std::string& call, double microseconds);
     void Merge(const CallTimes& other);
+    // By call, in the order the calls were first seen.
     std::vector<CallTime> Medians() const;
 
 private:
-    std::vector<std::pair<std::string, std::vector<double>>> m_samples;
+    struct Call {
+        std::string name;
+        std::size_t samples = 0;
+        std::vector<std::uint64_t> buckets = std::vector<std::uint64_t>(kBuckets);
+    };
+    Call& Find(const std::string& name);
+
+    std::vector<Call> m_calls;
 };
 
 }  // namespace host

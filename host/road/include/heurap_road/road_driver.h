@@ -24,81 +24,25 @@
 #include <string>
 #include <vector>
 
-#include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service_factory.h"
+#include "heurap_road/call_times.h"
 #include "heurap_road/golden_lines.h"
-#include "heurap_host/host.h"
-#include "heurap_host/io_stub.h"
 #include "heurap_road/mail_message.h"
-#include "heurap_host/module_loader.h"
 #include "heurap_road/road_observer.h"
+#include "heurap_road/road_settings.h"
+#include "heurap_road/road_state.h"
 #include "heurap_road/road_steps.h"
-#include "oru/interfaces/iobject_factory.h"
-#include "oru/result_codes.h"
 
 namespace heurap {
 namespace host {
-
-// The faults a road can meet on the host's side; 0 or false: none.
-struct RoadFaults {
-    std::size_t fail_allocation = 0;  // N: the N-th host Allocate and every later one fail
-    std::size_t fail_lookup = 0;      // K: the K-th service lookup fails
-    bool fail_later_lookups = false;  // and every lookup after it
-    int lookup_failure = oru::result::NoInterface;
-    std::size_t null_lookup = 0;       // K: the K-th lookup succeeds with a null pointer
-    std::size_t fail_heap = 0;         // N: the N-th process-heap allocation inside the module fails
-    bool refuse_enlargements = false;  // every buffer enlargement is refused
-    bool fail_prepare = false;         // every new message is refused with prepare_failure
-    int prepare_failure = oru::result::UnspecifiedError;
-    bool no_level_answer = false;  // the tracer does not answer the level query
-
-    bool Any() const {
-        return fail_allocation != 0 || fail_lookup != 0 || null_lookup != 0 || fail_heap != 0 ||
-               refuse_enlargements || fail_prepare || no_level_answer;
-    }
-};
-
-// Encloses every call into the module: the process-heap allocations made
-// inside are counted (and failed on demand) by whoever implements it.
-class ModuleWindow {
-public:
-    virtual ~ModuleWindow() = default;
-    // Opens the window for the road: the n-th allocation inside fails (0: none).
-    virtual void Start(std::size_t fail_at) = 0;
-    virtual void Enter() = 0;
-    virtual void Leave() = 0;
-    // Allocations made inside so far, failed ones included.
-    virtual std::size_t Allocations() const = 0;
-    virtual std::size_t Failures() const = 0;
-    // Blocks allocated inside and not freed since.
-    virtual std::size_t LiveBlocks() const = 0;
-};
-
-struct RoadSettings {
-    std::string module_path;   // the module to load
-    std::string page_path;     // shown, and the session's URL (file://...)
-    std::string message_path;  // shown
-    unsigned level = 800;      // the host tracer's highest level
-    RoadFaults faults;
-    bool misuse = false;   // also make the calls a careless host would make
-    bool check = false;    // compare everything with what the module must do
-    bool verbose = false;  // also report every lookup and the allocation counts
-    // Other roads run on the module at the same time: its live-object answer
-    // is theirs too, so whoever runs them all checks it at the end.
-    bool shared_module = false;
-    const GoldenLines* golden = &ModuleGoldenLines();
-    // Around every module call (null: process-heap allocations are not watched).
-    ModuleWindow* window = nullptr;
-
-    // The exact expectations hold only without a fault.
-    bool Exact() const { return check && !faults.Any(); }
-};
 
 class RoadRecorder;
 
 class RoadDriver {
 public:
     // `place` names the road in its events and in every difference found
-    // (beyond the first road on the calling thread).
+    // (beyond the first road on the calling thread, which is shown in full;
+    // the others report only their differences, and their lines when
+    // settings.every_line says so).
     RoadDriver(const RoadSettings& settings, std::string page, MailMessage message, RoadObserver& observer,
                RoadPlace place = {});
     ~RoadDriver();
@@ -107,13 +51,34 @@ public:
 
     // Runs the road, reports its end to the observer and returns it.
     RoadEnd Run();
+    // Runs the road with `threads` threads over its host, factory and
+    // service, once it has made every object and before it releases any:
+    // each thread runs `rounds` roads of the table's session steps (the
+    // sessions' creations, operations and releases, and the DKIM query) on
+    // sessions of its own, each followed by the session operations on the
+    // road's own sessions, which every thread shares. Every step of every
+    // thread is checked as the road's are, except for what other threads
+    // change at the same time (the host's counts, the live-object answer).
+    RoadEnd RunWithThreads(unsigned threads, std::size_t rounds);
+
+    // The time of the module's calls so far, by call (the threads' included).
+    const CallTimes& Times() const { return m_state.times; }
 
 private:
+    // A thread's road over the host and the objects of `road`.
+    RoadDriver(RoadDriver& road, RoadObserver& observer, RoadPlace place);
+
+    RoadEnd Drive(unsigned threads, std::size_t rounds);
     bool Load();
     void InjectFaults();
     // One step of the table: the call, its result, its lines, what the
     // module holds after it.
     void RunStep(const RoadStep& step);
+    // The threads' roads; their first difference becomes this road's.
+    void RunThreads(unsigned threads, std::size_t rounds);
+    // One round of a thread: the session steps on its own sessions, then the
+    // session operations on the shared ones.
+    void RunRound(const RoadState& shared);
     void Unload();
     void FaultsReached();
     RoadEnd Finish();
@@ -129,9 +94,12 @@ private:
     void Fatal(const std::string& reason);
     bool Exact() const { return m_settings.Exact(); }
 
+    // The settings of the threads' roads (set by RunWithThreads).
+    RoadSettings m_thread_settings;
     const RoadSettings& m_settings;
     const GoldenLines& m_golden;
-    const std::vector<RoadStep> m_steps;
+    std::shared_ptr<const std::vector<RoadStep>> m_steps;
+    std::shared_ptr<RoadHost> m_host;
     RoadState m_state;
     std::unique_ptr<RoadRecorder> m_report;
     HostCounts m_start;

@@ -45,6 +45,12 @@ public:
     }
     // A line the host accepted: level, the sizes asked for, the exact bytes.
     virtual void Trace(const TraceMessage& message) { (void)message; }
+    // A line the host accepted on a road not shown in full (a repetition
+    // after the first, a thread's road), for a log of every line.
+    virtual void QuietTrace(const TraceMessage& message, const RoadPlace& place) {
+        (void)message;
+        (void)place;
+    }
     // Any other observation of the step (a declined message, a record's bytes).
     virtual void Note(const std::string& text) { (void)text; }
     // The host's references and blocks now.

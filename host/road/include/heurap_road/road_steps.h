@@ -15,19 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service_factory.h"
 #include "heurap_road/golden_lines.h"
-#include "heurap_host/host.h"
-#include "heurap_host/io_stub.h"
-#include "heurap_road/mail_message.h"
-#include "heurap_host/module_loader.h"
-#include "oru/interfaces/iobject_factory.h"
+#include "heurap_road/road_state.h"
 
 namespace heurap {
 namespace host {
-
-class RoadRecorder;
-struct RoadSettings;
 
 // What the module holds on the host over what it held before the road: the
 // references on the allocator, the tracer and the locator, and the blocks.
@@ -40,57 +32,6 @@ struct Holdings {
 
 // The objects of the road and what its calls work on. The driver owns one;
 // the steps' callables read and write it.
-class RoadState {
-public:
-    RoadState(const RoadSettings& settings, std::string page, MailMessage message);
-    // Where Line and Expect report; set before the first step runs.
-    void ReportTo(RoadRecorder& report) { m_report = &report; }
-
-    // Calls the module through `f`, named `call` for a crash report, inside
-    // the process-heap window.
-    int Enter(const char* call, const std::function<int()>& f);
-    // An observation of the step.
-    void Line(const std::string& text);
-    // A difference when `ok` is false (only under the check mode).
-    void Expect(bool ok, const std::string& reason);
-    // The check mode without a fault: the exact expectations hold.
-    bool Exact() const;
-
-    const RoadSettings& settings;
-    const std::string page;
-    const MailMessage message;
-    Host host;
-    IoStub text_io;
-    IoStub image_io;
-    IoStub attachment_io;
-    ModuleLoader loader;
-
-    oru::IObjectFactory* factory = nullptr;
-    IAntiPhishingServiceFactory* service_factory = nullptr;
-    IAntiPhishingService* service = nullptr;
-    IHttpSessionFactory* http_factory = nullptr;
-    IMailSessionFactory* mail_factory = nullptr;
-    IHttpSession* http_session = nullptr;
-    IMailSession* mail_session = nullptr;
-
-    // Set by a step's call that hands out an object: whether it did.
-    bool made = false;
-    // A step's out-values, which its later callables look at.
-    void* out = nullptr;
-    oru::IObjectFactory* factory_out = nullptr;
-    IAntiPhishingService* service_out = nullptr;
-    bool white = false;
-    std::string url;
-    // The record a step's call writes into, at the start of a window filled
-    // with a sentinel (so that a write past the record shows), and the
-    // window's bytes before the call.
-    alignas(16) unsigned char window[16];
-    unsigned char window_before[16];
-
-private:
-    RoadRecorder* m_report = nullptr;
-};
-
 // How a step's result is compared.
 enum class ResultRule {
     Exact,  // with the check mode and no fault, as its own check point
@@ -107,8 +48,8 @@ struct RoadStep {
     Guard when;
     // The object the host calls on ("http_session"; "module" for the entry
     // points) and the module's operation, which names a crash ("CreateInstance").
-    const char* object = "module";
-    const char* call = "";
+    std::string object = "module";
+    std::string call;
     // The call as the report shows its result; null: no result is shown.
     Text label;
     // Runs before the call (shows a record's bytes, builds an argument, so

@@ -1,0 +1,87 @@
+// The objects of one road and what its calls work on: the host and module
+// it runs on, the inputs, the objects the module handed out, the steps'
+// out-values and records. The road driver owns one per road; the steps'
+// callables read and write it.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service_factory.h"
+#include "heurap_host/host.h"
+#include "heurap_host/io_stub.h"
+#include "heurap_host/module_loader.h"
+#include "heurap_road/call_times.h"
+#include "heurap_road/mail_message.h"
+#include "heurap_road/road_settings.h"
+#include "oru/interfaces/iobject_factory.h"
+
+namespace heurap {
+namespace host {
+
+class RoadRecorder;
+
+// The host and the loaded module a road runs on; the roads of a thread run
+// share one.
+struct RoadHost {
+    explicit RoadHost(unsigned level) : host(level) {}
+    Host host;
+    ModuleLoader loader;
+};
+
+class RoadState {
+public:
+    RoadState(const RoadSettings& settings, std::string page, MailMessage message, RoadHost& road_host);
+    // Where Line and Expect report; set before the first step runs.
+    void ReportTo(RoadRecorder& report) { m_report = &report; }
+
+    // Calls the module through `f`, named `call` for a crash report, inside
+    // the process-heap window.
+    int Enter(const char* call, const std::function<int()>& f);
+    // An observation of the step.
+    void Line(const std::string& text);
+    // A difference when `ok` is false (only under the check mode).
+    void Expect(bool ok, const std::string& reason);
+    // The check mode without a fault: the exact expectations hold.
+    bool Exact() const;
+
+    const RoadSettings& settings;
+    const std::string page;
+    const MailMessage message;
+    Host& host;
+    ModuleLoader& loader;
+    IoStub text_io;
+    IoStub image_io;
+    IoStub attachment_io;
+    // The time of every module call, by call.
+    CallTimes times;
+
+    oru::IObjectFactory* factory = nullptr;
+    IAntiPhishingServiceFactory* service_factory = nullptr;
+    IAntiPhishingService* service = nullptr;
+    IHttpSessionFactory* http_factory = nullptr;
+    IMailSessionFactory* mail_factory = nullptr;
+    IHttpSession* http_session = nullptr;
+    IMailSession* mail_session = nullptr;
+
+    // Set by a step's call that hands out an object: whether it did.
+    bool made = false;
+    // A step's out-values, which its later callables look at.
+    void* out = nullptr;
+    oru::IObjectFactory* factory_out = nullptr;
+    IAntiPhishingService* service_out = nullptr;
+    bool white = false;
+    std::string url;
+    // The record a step's call writes into, at the start of bytes filled
+    // with a sentinel (so that a write past the record shows), and those
+    // bytes before the call.
+    alignas(16) unsigned char record[16];
+    unsigned char record_before[16];
+
+private:
+    RoadRecorder* m_report = nullptr;
+};
+
+}  // namespace host
+}  // namespace heurap

@@ -1,0 +1,52 @@
+// A road's state: its module calls, each timed and inside the process-heap
+// window, and the observations and differences its steps report.
+#include "heurap_road/road_state.h"
+
+#include <chrono>
+#include <utility>
+
+#include "road_recorder.h"
+
+namespace heurap {
+namespace host {
+
+RoadState::RoadState(const RoadSettings& road, std::string page_bytes, MailMessage mail, RoadHost& road_host)
+    : settings(road),
+      page(std::move(page_bytes)),
+      message(std::move(mail)),
+      host(road_host.host),
+      loader(road_host.loader) {}
+
+int RoadState::Enter(const char* call, const std::function<int()>& f) {
+    using Clock = std::chrono::steady_clock;
+    m_report->Call(call);
+    struct Inside {
+        ModuleWindow* window;
+        explicit Inside(ModuleWindow* w) : window(w) {
+            if (window != nullptr) window->Enter();
+        }
+        ~Inside() {
+            if (window != nullptr) window->Leave();
+        }
+    };
+    Clock::time_point start;
+    int result;
+    {
+        const Inside inside(settings.window);  // the time's record is the host's, not the module's
+        start = Clock::now();
+        result = f();
+    }
+    times.Add(call, std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    return result;
+}
+
+void RoadState::Line(const std::string& text) { m_report->Line(text); }
+
+void RoadState::Expect(bool ok, const std::string& reason) {
+    if (!ok && settings.check) m_report->Fail(reason);
+}
+
+bool RoadState::Exact() const { return settings.Exact(); }
+
+}  // namespace host
+}  // namespace heurap
