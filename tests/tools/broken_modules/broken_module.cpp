@@ -92,8 +92,19 @@ void* g_kept_block = nullptr;
 // inherited (the host's pipes among them). It writes its process id to the
 // file HEURAP_HELPER_PID_FILE names, when set.
 void StartHelper() {
+    int ready[2];
+    if (pipe(ready) != 0) return;
     const pid_t helper = fork();
-    if (helper != 0) return;
+    if (helper != 0) {
+        // The module goes on once the helper has said who it is.
+        close(ready[1]);
+        char byte = 0;
+        if (helper > 0 && read(ready[0], &byte, 1) < 0) {
+        }
+        close(ready[0]);
+        return;
+    }
+    close(ready[0]);
     if (const char* file = std::getenv("HEURAP_HELPER_PID_FILE")) {
         char text[32];
         const int size = std::snprintf(text, sizeof text, "%d\n", static_cast<int>(getpid()));
@@ -103,6 +114,10 @@ void StartHelper() {
             std::fclose(out);
         }
     }
+    const char byte = 1;
+    if (write(ready[1], &byte, 1) < 0) {
+    }
+    close(ready[1]);
     for (int i = 0; i < 600; ++i) sleep(1);
     _exit(0);
 }
@@ -366,7 +381,7 @@ public:
     }
     int CreateInstance(oru::IServiceLocator* locator, unsigned iid, void** out) override {
         if (kFault == Fault::not_implemented) {
-            *out = nullptr;
+            if (out != nullptr) *out = nullptr;
             return kNotImplemented;
         }
         g_locator.Wrap(locator);
@@ -412,7 +427,7 @@ void* RealEntry(const char* name) { return g_real_module.Entry(name); }
 extern "C" __attribute__((visibility("default"))) int oruGetObjectFactory(oru::IServiceLocator* locator,
                                                                          unsigned class_id,
                                                                          oru::IObjectFactory** factory) {
-    if (kFault == Fault::no_object) {
+    if (kFault == Fault::no_object && factory != nullptr) {
         *factory = nullptr;
         return kNoError;
     }
@@ -420,14 +435,14 @@ extern "C" __attribute__((visibility("default"))) int oruGetObjectFactory(oru::I
     if (real == nullptr) return kUnexpected;
     g_locator.Wrap(locator);
     oru::IObjectFactory* made = nullptr;
-    const int result = real(locator != nullptr ? &g_locator : nullptr, class_id, &made);
+    const int result = real(locator != nullptr ? &g_locator : nullptr, class_id, factory != nullptr ? &made : nullptr);
     if (result < 0 || made == nullptr) {
-        *factory = made;
+        if (factory != nullptr) *factory = made;
         return result;
     }
     g_factory.Wrap(made);
     g_made_factory = true;
-    *factory = &g_factory;
+    if (factory != nullptr) *factory = &g_factory;
     return result;
 }
 
