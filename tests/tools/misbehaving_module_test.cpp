@@ -55,6 +55,7 @@ const Misbehaviour kMisbehaviours[] = {
     {"exits_mid_road", {}, {"exit status 0 during: AppendHtml"}, "crashed", false},
     {"overruns_buffer", {}, {"AppendHtml", "guard bytes"}, "failed", false},
     {"traces_twice", {}, {"AppendHtml", "TraceMsg"}, "failed", false},
+    {"dkim_null_domain", {"--misuse"}, {"GetDKIMIsWhiteDomain(null, &white) returned 0x80000040"}, "failed", false},
     {"wrong_line_on_a_thread",
      {"--threads", "2", "--repeat", "4"},
      {"thread ", "(http_session.AppendHtml)", "AppendHtml (fake(\", expected"},
