@@ -54,6 +54,21 @@ bool GuardsIntact(const Block& block) {
     return true;
 }
 
+// Where the guards of `block` were overwritten: "a buffer of 534 bytes,
+// overwritten at offset 534", the lowest damaged offset from the body's
+// start (negative before it). Empty when they are intact.
+std::string GuardDamage(const Block& block) {
+    const unsigned total = block.size + 2 * Tracer::kGuardBytes;
+    for (unsigned i = 0; i < total; ++i) {
+        const bool guard = i < Tracer::kGuardBytes || i >= Tracer::kGuardBytes + block.size;
+        if (guard && block.raw[i] != kGuardByte) {
+            return "a buffer of " + std::to_string(block.size) + " bytes, overwritten at offset " +
+                   std::to_string(static_cast<long>(i) - static_cast<long>(Tracer::kGuardBytes));
+        }
+    }
+    return std::string();
+}
+
 bool StillPoisoned(const Block& block) {
     const unsigned char* body = block.raw + Tracer::kGuardBytes;
     for (unsigned i = 0; i < block.size; ++i) {
@@ -111,6 +126,9 @@ struct Tracer::State {
     std::size_t level_queries = 0;
 
     HostVector<OpenMessage> open;
+    static constexpr std::size_t kSubmittedKept = 16;
+    const char* submitted[kSubmittedKept] = {};
+    std::size_t next_submitted = 0;
     bool by_thread = false;
     HostVector<Records> records = HostVector<Records>(1);  // the first: every thread's, or the first thread's
 
@@ -179,7 +197,17 @@ struct Tracer::State {
                 if (block.Contains(buffer)) return "a stale buffer, moved away by an enlargement";
             }
         }
+        for (const char* done : submitted) {
+            if (done == buffer) return "a buffer already submitted (a second TraceMsg of one message)";
+        }
         return "a buffer the tracer did not hand out";
+    }
+
+    // Remembers the buffer of a message just submitted, so that a second
+    // TraceMsg of it is named as such (the last few, on every thread).
+    void Submitted(const char* buffer) {
+        submitted[next_submitted] = buffer;
+        next_submitted = (next_submitted + 1) % kSubmittedKept;
     }
 
     int Begin(unsigned level, char** buffer, unsigned size) {
@@ -274,7 +302,7 @@ struct Tracer::State {
         }
         Block& old = message.block;
         std::memcpy(moved.Body(), old.Body(), old.size < size ? old.size : size);
-        if (!GuardsIntact(old)) Fault("guard bytes of a buffer overwritten before its enlargement");
+        if (!GuardsIntact(old)) Fault("guard bytes of a buffer overwritten before its enlargement (" + GuardDamage(old) + ")");
         std::memset(old.Body(), kPoisonByte, old.size);
         message.stale.push_back(old);
         message.block = moved;
@@ -283,7 +311,7 @@ struct Tracer::State {
     }
 
     void CheckStale(const OpenMessage& message) {
-        if (!GuardsIntact(message.block)) Fault("guard bytes of a buffer overwritten");
+        if (!GuardsIntact(message.block)) Fault("guard bytes of a buffer overwritten (" + GuardDamage(message.block) + ")");
         for (const Block& block : message.stale) {
             if (!StillPoisoned(block)) Fault("write through a stale buffer after its enlargement");
         }
@@ -320,6 +348,7 @@ struct Tracer::State {
             }
         }
         Discard(*message);
+        Submitted(buffer);
         open.erase(open.begin() + (message - open.data()));
         if (kept && recording) {
             try {
