@@ -80,7 +80,7 @@ TEST(ChildLifeTest, SigtermAndSigintInterruptTheRunWithCompleteDocuments) {
             ASSERT_FALSE(tap.points.empty()) << what;
             EXPECT_FALSE(tap.points.back().ok) << what << ": the closing point is the outcome\n" << run.out;
         } else {
-            EXPECT_NE(run.out.find("during: AppendHtml"), std::string::npos) << what << "\n" << run.out;
+            EXPECT_NE(run.out.find("during: http_session.AppendHtml"), std::string::npos) << what << "\n" << run.out;
         }
         if (HaveProc()) {
             EXPECT_EQ(LeftOfSession(run.pid), std::vector<int>()) << what << ": processes left behind";
@@ -116,7 +116,7 @@ TEST(ChildLifeTest, TheTimeoutBoundsOneCallNotTheRun) {
     // A call that never returns is still a hang, named.
     const ToolRun hang = RunToolOn(BrokenModule("hang_in_session"), {"--timeout", "1", "--quiet"});
     EXPECT_EQ(hang.status, 1);
-    EXPECT_NE(hang.err.find("no progress within 1 second (a hang) during: AppendHtml"), std::string::npos) << hang.err;
+    EXPECT_NE(hang.err.find("no progress within 1 second (a hang) during: http_session.AppendHtml"), std::string::npos) << hang.err;
 }
 
 TEST(ChildLifeTest, ACrashSaysItsAddressAndBacktraceInModuleAndOffset) {
@@ -125,7 +125,7 @@ TEST(ChildLifeTest, ACrashSaysItsAddressAndBacktraceInModuleAndOffset) {
         EXPECT_EQ(run.status, 1) << format;
         const std::vector<std::string> errors = run.ErrorLines();
         ASSERT_FALSE(errors.empty()) << format;
-        EXPECT_NE(errors[0].find("signal 11 (a crash) during: AppendHtml, at address 0x0; backtrace: #0 "
+        EXPECT_NE(errors[0].find("signal 11 (a crash) during: http_session.AppendHtml, at address 0x0; backtrace: #0 "
                                  "libheurap_broken_crash_in_session.so+0x"),
                   std::string::npos)
             << format << ": " << errors[0];
@@ -200,7 +200,7 @@ TEST(ChildLifeTest, AHeapOverflowInASanitizedModuleIsTheSanitizersToReport) {
     const ToolRun run = RunToolOn(BrokenModule("overflows_heap_block"), {"--quiet"}, preloaded);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("AddressSanitizer: heap-buffer-overflow"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("during: AppendHtml"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("during: http_session.AppendHtml"), std::string::npos) << run.err;
     // The window still counts under the sanitizer: heap faults reach their point.
     const ToolRun heap = RunTool({"--quiet", "--fail-heap", "3"}, preloaded);
     EXPECT_EQ(heap.status, 0) << heap.err;

@@ -52,7 +52,7 @@ const Misbehaviour kMisbehaviours[] = {
     {"keeps_reference", {}, {"tracer refs 1"}, "failed", false},
     {"keeps_heap_block", {}, {"keeps 1 process-heap block"}, "failed", true},
     {"keeps_heap_block", {"--no-check"}, {"keeps 1 process-heap block"}, "failed", true},
-    {"exits_mid_road", {}, {"exit status 0 during: AppendHtml"}, "crashed", false},
+    {"exits_mid_road", {}, {"exit status 0 during: http_session.AppendHtml"}, "crashed", false},
     {"overruns_buffer", {}, {"AppendHtml", "a buffer of 534 bytes, overwritten at offset 534"}, "failed", false},
     {"traces_twice", {}, {"AppendHtml", "a second TraceMsg of one message"}, "failed", false},
     {"dkim_null_domain", {"--misuse"}, {"GetDKIMIsWhiteDomain(null, &white) returned 0x80000040"}, "failed", false},
@@ -147,6 +147,14 @@ TEST(MisbehavingModuleSweepTest, ACrashOrHangInOnePointFailsTheSweep) {
         EXPECT_EQ(text.status, 1) << c.fault << "\n" << text.out;
         EXPECT_NE(text.out.find(std::string("lookup 5: ") + c.status), std::string::npos) << c.fault << "\n" << text.out;
         EXPECT_NE(text.out.find("passed, 1 failed"), std::string::npos) << c.fault << "\n" << text.out;
+        // The failed point says how to run it alone, and that command fails the same way.
+        const std::string reproduce = "reproduce with: heurap-host --module " + BrokenModule(c.fault) +
+                                      " --fail-lookup 5 --timeout " + sweep[3];
+        EXPECT_NE(text.out.find(reproduce), std::string::npos) << c.fault << "\n" << text.out;
+        const ToolRun alone = RunToolOn(BrokenModule(c.fault), {"--fail-lookup", "5", "--timeout", sweep[3]});
+        EXPECT_EQ(alone.status, 1) << c.fault;
+        EXPECT_NE(alone.err.find(std::string(c.status) == "hung" ? "(a hang)" : "(a crash)"), std::string::npos)
+            << c.fault << "\n" << alone.err;
 
         const ToolRun tap_run = RunToolOn(BrokenModule(c.fault), With(sweep, "tap"));
         EXPECT_EQ(tap_run.status, 1) << c.fault;

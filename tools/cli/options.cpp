@@ -4,8 +4,10 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "heurap_fake/version.h"
 #include "install_paths.h"
@@ -148,6 +150,56 @@ const char* FormatName(Format format) {
         case Format::Text: break;
     }
     return "text";
+}
+
+namespace {
+
+std::string ShellWord(const std::string& word) {
+    const bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                               "0123456789_-+=.,/:@%") == std::string::npos;
+    if (plain) return word;
+    std::string quoted = "'";
+    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string Hex(unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", value);
+    return text;
+}
+
+}  // namespace
+
+std::string ReproducingCommand(const Options& options, const heurap::host::RoadFaults& faults) {
+    const heurap::host::RoadSettings& road = options.road;
+    std::vector<std::string> words = {"heurap-host", "--module", road.module_path};
+    if (road.page_path != options.samples_dir + "/login_page.html") words.insert(words.end(), {"--page", road.page_path});
+    if (road.message_path != options.samples_dir + "/message.eml") {
+        words.insert(words.end(), {"--message", road.message_path});
+    }
+    if (road.level != 800) words.insert(words.end(), {"--level", std::to_string(road.level)});
+    if (road.misuse) words.push_back("--misuse");
+    if (!road.check) words.push_back("--no-check");
+    if (faults.fail_allocation != 0) words.insert(words.end(), {"--fail-alloc", std::to_string(faults.fail_allocation)});
+    if (faults.fail_lookup != 0) {
+        std::string point = std::to_string(faults.fail_lookup);
+        if (faults.lookup_failure != oru::result::NoInterface) {
+            point += ":" + Hex(static_cast<unsigned>(faults.lookup_failure));
+        }
+        words.insert(words.end(), {faults.fail_later_lookups ? "--fail-lookups-from" : "--fail-lookup", point});
+    }
+    if (faults.null_lookup != 0) words.insert(words.end(), {"--null-lookup", std::to_string(faults.null_lookup)});
+    if (faults.fail_heap != 0) words.insert(words.end(), {"--fail-heap", std::to_string(faults.fail_heap)});
+    if (faults.refuse_enlargements) words.push_back("--refuse-enlargements");
+    if (faults.fail_prepare) {
+        words.insert(words.end(), {"--fail-prepare", Hex(static_cast<unsigned>(faults.prepare_failure))});
+    }
+    if (faults.no_level_answer) words.push_back("--no-level-answer");
+    if (options.timeout != 30) words.insert(words.end(), {"--timeout", std::to_string(options.timeout)});
+    std::string command;
+    for (const std::string& word : words) command += (command.empty() ? "" : " ") + ShellWord(word);
+    return command;
 }
 
 std::string VersionText() { return "heurap-host " HEURAP_FAKE_VERSION_STRING; }

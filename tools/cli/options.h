@@ -45,6 +45,12 @@ std::string UsageText();
 // "heurap-host X.Y.Z".
 std::string VersionText();
 
+// The command line that runs the road of `options` once with `faults`
+// instead of its own ("heurap-host --module ./m.so --fail-lookup 5"): what a
+// failed sweep point prints to be run alone. Arguments are quoted for a POSIX
+// shell where they need it.
+std::string ReproducingCommand(const Options& options, const heurap::host::RoadFaults& faults);
+
 // The name of a --sweep or --format value as written on the command line.
 const char* SweepName(Sweep sweep);
 const char* FormatName(Format format);
