@@ -64,6 +64,8 @@ public:
             {"threads", options.threads},   {"timeout", options.timeout},
             {"max_input", options.max_input}, {"fork", !options.no_fork},
         };
+        // The order of a shuffled road, to be had again with --seed.
+        if (road.shuffle) m_document["options"]["shuffle_seed"] = road.seed;
         m_document["faults"] = Faults(road.faults);
         m_document["steps"] = json::array();
     }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "heurap_fake/version.h"
@@ -555,6 +556,16 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     if (options->shuffle && options->sweep != Sweep::None) {
         *error = "--shuffle cannot be combined with --sweep";
         return false;
+    }
+    if (options->shuffle && options->threads != 1) {
+        *error = "--shuffle cannot be combined with --threads: the threads' roads are the sessions' calls alone";
+        return false;
+    }
+    if (options->shuffle) {
+        // Drawn when not given; every report prints it, so the order can be had again.
+        if (!options->seed_given) options->seed = std::random_device()();
+        options->road.shuffle = true;
+        options->road.seed = options->seed;
     }
     const bool injects = faults.Any();
     if (options->sweep != Sweep::None && injects) {
