@@ -122,7 +122,8 @@ bool IsTrampoline(void* frame) {
     Dl_info libc;
     if (dladdr(frame, &info) == 0) return false;
     if (info.dli_sname != nullptr && std::strstr(info.dli_sname, "sigreturn") != nullptr) return true;
-    return dladdr(reinterpret_cast<void*>(&sigaction), &libc) != 0 && libc.dli_fbase == info.dli_fbase;
+    // getpid: a function of the C library that no sanitizer intercepts.
+    return dladdr(reinterpret_cast<void*>(&getpid), &libc) != 0 && libc.dli_fbase == info.dli_fbase;
 }
 
 void OnCrash(int number, siginfo_t* info, void*) {
@@ -132,10 +133,16 @@ void OnCrash(int number, siginfo_t* info, void*) {
         text.Hex(reinterpret_cast<std::uintptr_t>(info != nullptr ? info->si_addr : nullptr));
         text.Add("; backtrace:");
         const int depth = backtrace(g_frames, kMaxFrames);
-        // This handler's frame comes first, then the signal trampoline; the
-        // crashing frame follows.
+        // This handler's frame comes first (after a sanitizer's wrapper of
+        // it, when there is one), then the signal trampoline; the crashing
+        // frame follows.
         int first = 1;
-        if (first < depth && IsTrampoline(g_frames[first])) ++first;
+        for (int i = 1; i < depth && i < 4; ++i) {
+            if (IsTrampoline(g_frames[i])) {
+                first = i + 1;
+                break;
+            }
+        }
         const int last = depth < first + kShownFrames ? depth : first + kShownFrames;
         for (int i = first; i < last; ++i) AddFrame(text, static_cast<unsigned>(i - first), g_frames[i]);
         std::size_t written = 0;
