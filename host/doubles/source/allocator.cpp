@@ -51,24 +51,10 @@ struct Allocator::State {
     }
 };
 
-Allocator::Allocator() : m_state(new State) {}
+Allocator::Allocator() : HostObject("heurap::host::Allocator"), m_state(new State) {}
 
 Allocator::~Allocator() {
     for (auto& entry : m_state->blocks) HostHeapFree(entry.first);
-}
-
-int Allocator::AddRef() { return m_references.Add(); }
-int Allocator::Release() { return m_references.Drop(); }
-
-int Allocator::QueryInterface(unsigned iid, void** out) {
-    if (out == nullptr) return oru::result::InvalidArgument;
-    if (iid == oru::IObject::IID || iid == oru::IAllocator::IID) {
-        *out = static_cast<oru::IAllocator*>(this);
-        AddRef();
-        return oru::result::Ok;
-    }
-    *out = nullptr;
-    return oru::result::NoInterface;
 }
 
 void* Allocator::Allocate(std::size_t size) {

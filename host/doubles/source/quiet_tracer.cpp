@@ -14,23 +14,6 @@ char* ThreadBuffer() {
 
 }  // namespace
 
-int QuietTracer::AddRef() { return m_references.Add(); }
-int QuietTracer::Release() { return m_references.Drop(); }
-
-int QuietTracer::QueryInterface(unsigned iid, void** out) {
-    if (out == nullptr) return oru::result::InvalidArgument;
-    if (iid == oru::IObject::IID || iid == oru::ITracer::IID) {
-        *out = static_cast<oru::ITracer*>(this);
-    } else if (iid == ITraceLevelQuery::IID) {
-        *out = static_cast<ITraceLevelQuery*>(this);
-    } else {
-        *out = nullptr;
-        return oru::result::NoInterface;
-    }
-    AddRef();
-    return oru::result::Ok;
-}
-
 int QuietTracer::PrepareMsg(unsigned level, char** buffer, unsigned size) {
     if (buffer == nullptr) return oru::result::InvalidArgument;
     if (*buffer == nullptr) {

@@ -74,7 +74,7 @@ struct ServiceLocator::State {
 };
 
 ServiceLocator::ServiceLocator(oru::IAllocator* allocator, oru::ITracer* tracer)
-    : m_allocator(allocator), m_tracer(tracer), m_state(new State) {
+    : HostObject("heurap::host::ServiceLocator"), m_allocator(allocator), m_tracer(tracer), m_state(new State) {
     // The ids the module asks for are counted without growing the table later.
     m_state->CountOf(oru::IAllocator::IID);
     m_state->CountOf(oru::ITracer::IID);
@@ -83,8 +83,6 @@ ServiceLocator::ServiceLocator(oru::IAllocator* allocator, oru::ITracer* tracer)
 
 ServiceLocator::~ServiceLocator() = default;
 
-int ServiceLocator::AddRef() { return m_references.Add(); }
-int ServiceLocator::Release() { return m_references.Drop(); }
 
 int ServiceLocator::Serve(unsigned iid, void** out) {
     if (iid == oru::IAllocator::IID && m_allocator != nullptr) {
@@ -100,17 +98,6 @@ int ServiceLocator::Serve(unsigned iid, void** out) {
         return oru::result::NoInterface;
     }
     return oru::result::Ok;
-}
-
-int ServiceLocator::QueryInterface(unsigned iid, void** out) {
-    if (out == nullptr) return oru::result::InvalidArgument;
-    if (iid == oru::IObject::IID || iid == oru::IServiceLocator::IID) {
-        *out = static_cast<oru::IServiceLocator*>(this);
-        AddRef();
-        return oru::result::Ok;
-    }
-    *out = nullptr;
-    return oru::result::NoInterface;
 }
 
 int ServiceLocator::GetInterface(unsigned iid, unsigned parameter, void** out) {

@@ -1,3 +1,4 @@
+// The strict host tracer: the trace protocol checked, recorded, and failed on demand.
 #include "heurap_host/tracer.h"
 
 #include <cstring>
@@ -126,9 +127,7 @@ struct Tracer::State {
     std::size_t level_queries = 0;
 
     HostVector<OpenMessage> open;
-    static constexpr std::size_t kSubmittedKept = 16;
-    const char* submitted[kSubmittedKept] = {};
-    std::size_t next_submitted = 0;
+    const char* last_submitted = nullptr;  // the buffer of the message submitted last
     bool by_thread = false;
     HostVector<Records> records = HostVector<Records>(1);  // the first: every thread's, or the first thread's
 
@@ -197,17 +196,8 @@ struct Tracer::State {
                 if (block.Contains(buffer)) return "a stale buffer, moved away by an enlargement";
             }
         }
-        for (const char* done : submitted) {
-            if (done == buffer) return "a buffer already submitted (a second TraceMsg of one message)";
-        }
+        if (buffer == last_submitted) return "a buffer already submitted (a second TraceMsg of one message)";
         return "a buffer the tracer did not hand out";
-    }
-
-    // Remembers the buffer of a message just submitted, so that a second
-    // TraceMsg of it is named as such (the last few, on every thread).
-    void Submitted(const char* buffer) {
-        submitted[next_submitted] = buffer;
-        next_submitted = (next_submitted + 1) % kSubmittedKept;
     }
 
     int Begin(unsigned level, char** buffer, unsigned size) {
@@ -348,7 +338,8 @@ struct Tracer::State {
             }
         }
         Discard(*message);
-        Submitted(buffer);
+        // A second TraceMsg of it is then named as such.
+        last_submitted = buffer;
         open.erase(open.begin() + (message - open.data()));
         if (kept && recording) {
             try {
@@ -368,29 +359,13 @@ struct Tracer::State {
     }
 };
 
-Tracer::Tracer(unsigned max_level) : m_state(new State(max_level)) {}
+Tracer::Tracer(unsigned max_level) : HostObject("heurap::host::Tracer"), m_state(new State(max_level)) {}
 Tracer::~Tracer() = default;
 
-int Tracer::AddRef() { return m_references.Add(); }
-int Tracer::Release() { return m_references.Drop(); }
-
-int Tracer::QueryInterface(unsigned iid, void** out) {
-    if (out == nullptr) return oru::result::InvalidArgument;
-    bool answer_query;
-    {
-        std::lock_guard<std::mutex> lock(m_state->mutex);
-        answer_query = m_state->answer_level_query;
-    }
-    if (iid == oru::IObject::IID || iid == oru::ITracer::IID) {
-        *out = static_cast<oru::ITracer*>(this);
-    } else if (iid == ITraceLevelQuery::IID && answer_query) {
-        *out = static_cast<ITraceLevelQuery*>(this);
-    } else {
-        *out = nullptr;
-        return oru::result::NoInterface;
-    }
-    AddRef();
-    return oru::result::Ok;
+bool Tracer::Answers(unsigned iid) const {
+    if (iid != ITraceLevelQuery::IID) return true;
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->answer_level_query;
 }
 
 int Tracer::PrepareMsg(unsigned level, char** buffer, unsigned size) {

@@ -257,14 +257,17 @@ void RoadDriver::RunStep(const RoadStep& step) {
         ExpectResult(step, name, result);
     }
     if (!step.after) {
+        // Under faults every call is held to its own rule, also those whose
+        // lines are otherwise shown and compared with the next step's.
+        if (m_settings.check && !Exact()) ExpectCall(name, step, result, m_report->TakeTrace());
         if (step.then) step.then(m_state, result);
         return;
     }
     const std::string after = step.after(m_state);
-    if (step.check_lines) ExpectTrace(after, step.lines);
+    if (step.check_lines) ExpectTrace(after, step, step.count >= 0 ? 0 : result);
     if (step.then) step.then(m_state, result);
     if (step.check_live && step.live_before_holdings) ExpectLiveAnswer(after, step.live);
-    if (step.check_holdings) ExpectHoldings(after, step.holdings);
+    if (step.check_holdings) ExpectHoldings(after, HeldBy(m_state));
     if (step.check_live && !step.live_before_holdings) ExpectLiveAnswer(after, step.live);
 }
 
@@ -376,20 +379,15 @@ bool RoadDriver::Load() {
     return true;
 }
 
-void RoadDriver::ExpectTrace(const std::string& call, const std::vector<ExpectedLine>& expected) {
+void RoadDriver::ExpectTrace(const std::string& call, const RoadStep& step, int result) {
+    const std::vector<ExpectedLine>& expected = step.lines;
     const CheckPoint point(*m_report, call + ": lines", m_settings.check);
     const StepTrace trace = m_report->TakeTrace();
-    for (const std::string& fault : trace.faults) Fatal(call + ": host tracer fault: " + fault);
     if (!Exact()) {
-        for (const auto& message : trace.messages) {
-            bool known = message.level == oru::ITracer::Error;
-            for (const ExpectedLine& line : expected)
-                known = known || (line.level == message.level && line.Matches(message.text));
-            Expect(known,
-                   call + ": unexpected line [" + std::to_string(message.level) + "] " + QuotedBytes(message.text));
-        }
+        ExpectCall(call, step, result, trace);
         return;
     }
+    for (const std::string& fault : trace.faults) Fatal(call + ": host tracer fault: " + fault);
     std::vector<ExpectedLine> shown;
     for (const ExpectedLine& line : expected) {
         if (line.level <= m_settings.level) shown.push_back(line);
@@ -423,6 +421,24 @@ void RoadDriver::ExpectTrace(const std::string& call, const std::vector<Expected
     }
     Expect(trace.open_messages == 0,
            call + ": " + std::to_string(trace.open_messages) + " messages begun and never submitted");
+}
+
+void RoadDriver::ExpectCall(const std::string& call, const RoadStep& step, int result, const StepTrace& trace) {
+    for (const std::string& fault : trace.faults) Fatal(call + ": host tracer fault: " + fault);
+    const std::string difference =
+        CheckCall(step.Rule(), m_golden, m_settings.level, Injected(), result, trace.messages);
+    Expect(difference.empty(), call + ": " + difference);
+}
+
+CallFaults RoadDriver::Injected() const {
+    const RoadFaults& faults = m_settings.faults;
+    CallFaults injected;
+    injected.allocation = faults.fail_allocation != 0;
+    injected.heap = faults.fail_heap != 0;
+    injected.tracer = faults.refuse_enlargements || faults.fail_prepare || faults.no_level_answer;
+    if (faults.fail_lookup != 0) injected.lookup_codes.push_back(faults.lookup_failure);
+    injected.null_lookup = faults.null_lookup != 0;
+    return injected;
 }
 
 void RoadDriver::ExpectHoldings(const std::string& after, const Holdings& holdings) {

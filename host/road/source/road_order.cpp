@@ -72,13 +72,7 @@ std::vector<RoadStep> ShuffledSteps(std::vector<RoadStep> steps, unsigned seed) 
     for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
         if (steps[i].call == "Release" && IsSession(steps[i]) && steps[i + 1].call == "Release" &&
             IsSession(steps[i + 1])) {
-            if (random() % 2 == 1) {
-                std::swap(steps[i], steps[i + 1]);
-                // What the host still lends after a release follows from how
-                // many sessions are left, not from which: the holdings stay
-                // with the position.
-                std::swap(steps[i].holdings, steps[i + 1].holdings);
-            }
+            if (random() % 2 == 1) std::swap(steps[i], steps[i + 1]);
             break;
         }
     }

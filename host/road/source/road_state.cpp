@@ -19,7 +19,7 @@ RoadState::RoadState(const RoadSettings& road, std::string page_bytes, MailMessa
 
 int RoadState::Enter(const char* call, const std::function<int()>& f) {
     using Clock = std::chrono::steady_clock;
-    m_report->Call(call);
+    if (m_report != nullptr) m_report->Call(call);
     struct Inside {
         ModuleWindow* window;
         explicit Inside(ModuleWindow* w) : window(w) {
@@ -40,10 +40,17 @@ int RoadState::Enter(const char* call, const std::function<int()>& f) {
     return result;
 }
 
-void RoadState::Line(const std::string& text) { m_report->Line(text); }
+void RoadState::Line(const std::string& text) {
+    if (m_report != nullptr) m_report->Line(text);
+}
 
 void RoadState::Expect(bool ok, const std::string& reason) {
-    if (!ok && settings.check) m_report->Fail(reason);
+    if (ok || !settings.check) return;
+    if (m_report != nullptr) {
+        m_report->Fail(reason);
+    } else if (m_unreported.empty()) {
+        m_unreported = reason;
+    }
 }
 
 bool RoadState::Exact() const { return settings.Exact(); }

@@ -75,12 +75,6 @@ void ReleaseObject(RoadState& state, void* object) {
     state.Enter("Release", [object] { return static_cast<oru::IObject*>(object)->Release(); });
 }
 
-// What the module holds while the service factory lives (the tagging tracer
-// and the locator wrapper keep allocator 2, tracer 3, locator 2; the service
-// factory keeps one allocator reference and is the one block), with
-// `objects` more objects beside it that keep one allocator reference each
-// (the service, the sessions).
-Holdings WithServiceFactory(int objects) { return {2 + 1 + objects, 3, 2, 1}; }
 
 void AddEntrySteps(std::vector<RoadStep>& steps) {
     RoadStep first;
@@ -106,6 +100,7 @@ void AddEntrySteps(std::vector<RoadStep>& steps) {
         return result;
     };
     factory.result = oru::result::Ok;
+    factory.failure = FailureSite::ObjectConstruction;
     factory.name = Fixed(get);
     factory.out_object = true;
     factory.stops_road = true;
@@ -226,6 +221,7 @@ void AddEntryMisuseSteps(std::vector<RoadStep>& steps) {
             if (result >= 0 && s.out != nullptr) ReleaseObject(s, s.out);
         };
         create.result = c.result;
+        create.failure = FailureSite::ObjectConstruction;
         create.name = Fixed(c.name);
         create.out_object = true;
         steps.push_back(create);
@@ -255,13 +251,13 @@ void AddServiceFactorySteps(std::vector<RoadStep>& steps, const GoldenLines& gol
         return result;
     };
     factory.result = oru::result::Ok;
+    factory.failure = FailureSite::ObjectConstruction;
     factory.name = Fixed("CreateInstance(IAntiPhishingServiceFactory)");
     factory.out_object = true;
     factory.stops_road = true;
     factory.after = factory.name;
     factory.check_lines = true;
     factory.check_holdings = true;
-    factory.holdings = WithServiceFactory(0);
     steps.push_back(factory);
 
     // A careless host: each argument check of CreateAntiPhishingService
@@ -310,9 +306,33 @@ void AddServiceFactorySteps(std::vector<RoadStep>& steps, const GoldenLines& gol
         misuse.check_lines = true;
         misuse.lines = {golden.ArgumentCheck(k.line)};
         misuse.check_holdings = true;
-        misuse.holdings = WithServiceFactory(0);
         steps.push_back(misuse);
     }
+}
+
+// One of the service's session-factory getters: it hands out the factory
+// into `slot`, and never fails.
+template <class Factory>
+RoadStep FactoryGetter(Factory* RoadState::*slot, const char* call, const char* argument,
+                       int (IAntiPhishingService::*get)(Factory**)) {
+    RoadStep getter;
+    getter.when = [](const RoadState& s) { return s.service != nullptr; };
+    getter.call = call;
+    getter.object = "service";
+    getter.label = Fixed(std::string(call) + "(" + argument + ")");
+    getter.run = [slot, get](RoadState& s) {
+        Factory* made = nullptr;
+        const int result = (s.service->*get)(&made);
+        s.made = made != nullptr;
+        if (result >= 0) s.*slot = made;
+        return result;
+    };
+    getter.result = oru::result::Ok;
+    getter.never_fails = true;
+    getter.name = Fixed(call);
+    getter.out_object = true;
+    getter.stops_road = true;
+    return getter;
 }
 
 void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
@@ -331,6 +351,7 @@ void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
         return result;
     };
     service.result = oru::result::Ok;
+    service.failure = FailureSite::ServiceCreation;
     service.name = Fixed(create);
     service.out_object = true;
     service.stops_road = true;
@@ -338,49 +359,17 @@ void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     service.check_lines = true;
     service.lines = {golden.CreatingService(), golden.ServiceCreated()};
     service.check_holdings = true;
-    service.holdings = WithServiceFactory(1);
     steps.push_back(service);
 
-    const RoadStep::Guard has_service = [](const RoadState& s) { return s.service != nullptr; };
-    RoadStep http;
+    RoadStep http = FactoryGetter(&RoadState::http_factory, "GetHttpSessionFactory", "&http",
+                                  &IAntiPhishingService::GetHttpSessionFactory);
     http.title = Fixed("service->GetHttpSessionFactory(&http), service->GetMailSessionFactory(&mail)");
-    http.when = has_service;
-    http.call = "GetHttpSessionFactory";
-    http.object = "service";
-    http.label = Fixed("GetHttpSessionFactory(&http)");
-    http.run = [](RoadState& s) {
-        IHttpSessionFactory* made = nullptr;
-        const int result = s.service->GetHttpSessionFactory(&made);
-        s.made = made != nullptr;
-        if (result >= 0) s.http_factory = made;
-        return result;
-    };
-    http.result = oru::result::Ok;
-    http.name = Fixed("GetHttpSessionFactory");
-    http.out_object = true;
-    http.stops_road = true;
     steps.push_back(http);
-
-    RoadStep mail;
-    mail.when = has_service;
-    mail.call = "GetMailSessionFactory";
-    mail.object = "service";
-    mail.label = Fixed("GetMailSessionFactory(&mail)");
-    mail.run = [](RoadState& s) {
-        IMailSessionFactory* made = nullptr;
-        const int result = s.service->GetMailSessionFactory(&made);
-        s.made = made != nullptr;
-        if (result >= 0) s.mail_factory = made;
-        return result;
-    };
-    mail.result = oru::result::Ok;
-    mail.name = Fixed("GetMailSessionFactory");
-    mail.out_object = true;
-    mail.stops_road = true;
+    RoadStep mail = FactoryGetter(&RoadState::mail_factory, "GetMailSessionFactory", "&mail",
+                                  &IAntiPhishingService::GetMailSessionFactory);
     mail.after = Fixed("the session factory getters");
     mail.check_lines = true;
     mail.check_holdings = true;
-    mail.holdings = WithServiceFactory(1);
     steps.push_back(mail);
 
     // A careless host: null out-pointers and a null DKIM flag.
@@ -429,7 +418,6 @@ void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     last.after = Fixed("misuse of the service");
     last.check_lines = true;
     last.check_holdings = true;
-    last.holdings = WithServiceFactory(1);
 }
 
 // The call of one session operation on the session `get` gives, as the
@@ -596,7 +584,6 @@ void AddHttpSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     create.after = Fixed("http CreateSession");
     create.check_lines = true;
     create.check_holdings = true;
-    create.holdings = WithServiceFactory(2);
     steps.push_back(create);
 
     AddOperationSteps(steps, golden, "http", &RoadState::http_session, "http session: the page, then a verdict",
@@ -624,7 +611,6 @@ void AddMailSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     create.after = Fixed("mail CreateSession");
     create.check_lines = true;
     create.check_holdings = true;
-    create.holdings = WithServiceFactory(3);
     steps.push_back(create);
 
     AddOperationSteps(steps, golden, "mail", &RoadState::mail_session,
@@ -734,27 +720,23 @@ void AddNullArgumentSteps(std::vector<RoadStep>& steps, const GoldenLines& golde
 }
 
 // An object of the road the host releases: how to find it and forget it, the
-// count its release must leave, the objects beside the service factory after
-// it (-1: the service factory is gone too), and the live-object answer then.
+// count its release must leave, and the live-object answer then.
 struct Release {
     const char* name;
     const char* object;
     std::function<oru::IObject*(const RoadState&)> held;
     std::function<void(RoadState&)> clear;
     int count;
-    int objects;
     int live;  // the module's live-object answer after it
 };
 
 template <class T>
-Release Held(const char* name, const char* id, T* RoadState::*object, int count, int objects,
-             int live = oru::result::False) {
+Release Held(const char* name, const char* id, T* RoadState::*object, int count, int live = oru::result::False) {
     return {name,
             id,
             [object](const RoadState& s) -> oru::IObject* { return s.*object; },
             [object](RoadState& s) { s.*object = nullptr; },
             count,
-            objects,
             live};
 }
 
@@ -764,13 +746,13 @@ Release Held(const char* name, const char* id, T* RoadState::*object, int count,
 // module still holds after it.
 void AddReleaseSteps(std::vector<RoadStep>& steps) {
     const Release releases[] = {
-        Held("mail session", "mail_session", &RoadState::mail_session, 0, 2),
-        Held("http session", "http_session", &RoadState::http_session, 0, 1),
-        Held("mail session factory", "mail_factory", &RoadState::mail_factory, 2, 1),
-        Held("http session factory", "http_factory", &RoadState::http_factory, 1, 1),
-        Held("service", "service", &RoadState::service, 0, 0),
-        Held("service factory", "service_factory", &RoadState::service_factory, 0, -1),
-        Held("factory object", "factory", &RoadState::factory, 0, -1, oru::result::Ok),
+        Held("mail session", "mail_session", &RoadState::mail_session, 0),
+        Held("http session", "http_session", &RoadState::http_session, 0),
+        Held("mail session factory", "mail_factory", &RoadState::mail_factory, 2),
+        Held("http session factory", "http_factory", &RoadState::http_factory, 1),
+        Held("service", "service", &RoadState::service, 0),
+        Held("service factory", "service_factory", &RoadState::service_factory, 0),
+        Held("factory object", "factory", &RoadState::factory, 0, oru::result::Ok),
     };
     for (const auto& r : releases) {
         const std::string call = std::string(r.name) + "->Release()";
@@ -792,12 +774,38 @@ void AddReleaseSteps(std::vector<RoadStep>& steps) {
         release.live = r.live;
         release.live_before_holdings = true;
         release.check_holdings = true;
-        release.holdings = r.objects < 0 ? Holdings{} : WithServiceFactory(r.objects);
         steps.push_back(release);
     }
 }
 
 }  // namespace
+
+Holdings HeldBy(const RoadState& state) {
+    // Each object the road holds and what it keeps on the host: the service
+    // factory its tagging tracer and locator wrapper (allocator 2, tracer 3,
+    // locator 2), its own allocator reference and its one block; the service
+    // and each session one allocator reference; the factory object and the
+    // session factories (the service itself) nothing of their own.
+    struct Keeps {
+        const void* object;
+        Holdings holdings;
+    };
+    const Keeps objects[] = {
+        {state.service_factory, {3, 3, 2, 1}},
+        {state.service, {1, 0, 0, 0}},
+        {state.http_session, {1, 0, 0, 0}},
+        {state.mail_session, {1, 0, 0, 0}},
+    };
+    Holdings held;
+    for (const Keeps& keeps : objects) {
+        if (keeps.object == nullptr) continue;
+        held.allocator += keeps.holdings.allocator;
+        held.tracer += keeps.holdings.tracer;
+        held.locator += keeps.holdings.locator;
+        held.blocks += keeps.holdings.blocks;
+    }
+    return held;
+}
 
 std::vector<RoadStep> RoadSteps(const GoldenLines& golden) {
     std::vector<RoadStep> steps;

@@ -137,24 +137,23 @@ class Tracer final : public oru::ITracer {
 public:
     void Wrap(oru::ITracer* host) { m_host = host; }
 
-    int AddRef() override { return m_host->AddRef(); }
+    int AddRef() override { return Host()->AddRef(); }
     int Release() override {
-        if (kFault == Fault::keeps_reference && !m_lost_release) {
-            m_lost_release = true;
+        if (kFault == Fault::keeps_reference && !m_lost_release.exchange(true)) {
             return 1;
         }
-        return m_host->Release();
+        return Host()->Release();
     }
     int QueryInterface(unsigned iid, void** out) override {
-        if (iid != oru::IObject::IID && iid != oru::ITracer::IID) return m_host->QueryInterface(iid, out);
+        if (iid != oru::IObject::IID && iid != oru::ITracer::IID) return Host()->QueryInterface(iid, out);
         *out = static_cast<oru::ITracer*>(this);
-        m_host->AddRef();
+        Host()->AddRef();
         return kNoError;
     }
     int PrepareMsg(unsigned level, char** buffer, unsigned size) override {
         if (kFault == Fault::wrong_level && *buffer == nullptr && level == oru::ITracer::Debug) level = 900;
         m_size = size;
-        return m_host->PrepareMsg(level, buffer, size);
+        return Host()->PrepareMsg(level, buffer, size);
     }
     int TraceMsg(char* buffer, unsigned length) override {
         if (kFault == Fault::addurl_writes_addtext && buffer != nullptr && length + 1 <= m_size &&
@@ -163,18 +162,20 @@ public:
             std::memcpy(buffer + length - (sizeof kText - 2), kText, sizeof kText - 1);
             ++length;
         }
-        if (buffer == nullptr || !Contains(buffer, length, kFaultyCall)) return m_host->TraceMsg(buffer, length);
+        if (buffer == nullptr || !Contains(buffer, length, kFaultyCall)) return Host()->TraceMsg(buffer, length);
         Strike(buffer, length);
         if (kFault == Fault::longer_line) ++length;
         if (kFault == Fault::traces_twice) {
             char* const again = buffer;
-            m_host->TraceMsg(buffer, length);
-            return m_host->TraceMsg(again, length);
+            Host()->TraceMsg(buffer, length);
+            return Host()->TraceMsg(again, length);
         }
-        return m_host->TraceMsg(buffer, length);
+        return Host()->TraceMsg(buffer, length);
     }
 
 private:
+    oru::ITracer* Host() const { return m_host.load(); }
+
     void Strike(char*& buffer, unsigned length) {
         switch (kFault) {
         case Fault::crash_in_session: Crash(); break;
@@ -184,7 +185,7 @@ private:
             if (!OnFirstThread()) buffer[length - 1] ^= 1;
             break;
         case Fault::overruns_buffer: std::memset(buffer + m_size, 'x', kOverrun); break;
-        case Fault::enlarges_line: m_host->PrepareMsg(oru::ITracer::BufferEnlarge, &buffer, length + 8); break;
+        case Fault::enlarges_line: Host()->PrepareMsg(oru::ITracer::BufferEnlarge, &buffer, length + 8); break;
         case Fault::keeps_heap_block: g_kept_block = std::malloc(16); break;
         case Fault::exits_mid_road: _exit(0);
         case Fault::forks_helper: StartHelper(); break;
@@ -202,11 +203,12 @@ private:
         return first == std::this_thread::get_id();
     }
 
-    oru::ITracer* m_host = nullptr;
+    // Atomic, as the fields below: the host's threads call at once.
+    std::atomic<oru::ITracer*> m_host{nullptr};
     // The size asked for the buffer of the line being written (atomic: the
     // host's threads write lines at once).
     std::atomic<unsigned> m_size{0};
-    bool m_lost_release = false;
+    std::atomic<bool> m_lost_release{false};
 };
 
 // The host's service locator as the module sees it: its tracer comes wrapped.
@@ -224,8 +226,8 @@ public:
     }
     int GetInterface(unsigned iid, unsigned parameter, void** out) override {
         const int result = m_host->GetInterface(iid, parameter, out);
-        ++m_lookups;
-        if (result < 0 && m_lookups == kFaultyLookup) {
+        const unsigned lookup = ++m_lookups;
+        if (result < 0 && lookup == kFaultyLookup) {
             if (kFault == Fault::leaks_on_failed_lookup) m_host->AddRef();
             if (kFault == Fault::crashes_on_failed_lookup) Crash();
             if (kFault == Fault::hangs_on_failed_lookup) Hang();
@@ -240,7 +242,7 @@ public:
 private:
     oru::IServiceLocator* m_host = nullptr;
     Tracer m_tracer;
-    unsigned m_lookups = 0;
+    std::atomic<unsigned> m_lookups{0};
 };
 
 Locator g_locator;

@@ -15,27 +15,19 @@
 #include <utility>
 #include <vector>
 
-#include "heurap_host/ref_count.h"
+#include "heurap_host/host_object.h"
 #include "oru/interfaces/iallocator.h"
 
 namespace heurap {
 namespace host {
 
-class Allocator final : public oru::IAllocator {
+class Allocator final : public HostObject<oru::IAllocator> {
 public:
     Allocator();
     // Frees the blocks still live (their number stays visible until then).
     ~Allocator();
-    Allocator(const Allocator&) = delete;
-    Allocator& operator=(const Allocator&) = delete;
 
-    // oru::IObject: counts references (never deletes the object). QueryInterface
-    // answers 0 and oru::IAllocator::IID with this object and a new reference;
-    // any other id stores null and returns 0x80000001; a null `out` returns
-    // 0x80000046.
-    int AddRef() override;
-    int Release() override;
-    int QueryInterface(unsigned iid, void** out) override;
+    // oru::IObject: HostObject's (answers 0 and oru::IAllocator::IID).
 
     // Returns a new block of `size` bytes, or null when the current failure
     // setting says this call fails (the call is counted either way).
@@ -65,17 +57,12 @@ public:
     // The sizes of the Allocate calls that returned a block, in order
     // (Reallocate is not among them).
     std::vector<std::size_t> AllocationSizes() const;
-    // References the module holds on this object.
-    int References() const { return m_references.Get(); }
-
-    // Called after each AddRef, Release and Free of a block it handed out, with
-    // the references then held; an empty function removes it. Set it while no
-    // module call is running; it must not call the allocator.
-    void SetReferenceObserver(ObjectObserver observer) { m_references.SetObserver(std::move(observer)); }
+    // References(), and SetReferenceObserver, whose observer is also told
+    // of each Free of a block it handed out (it must not call the allocator):
+    // HostObject's.
 
 private:
     struct State;
-    RefCount m_references{"heurap::host::Allocator"};
     std::unique_ptr<State> m_state;
 };
 

@@ -6,32 +6,26 @@
 #include <atomic>
 #include <cstddef>
 
-#include "heurap_host/ref_count.h"
+#include "heurap_host/host_object.h"
 #include "oru/interfaces/iio.h"
 
 namespace heurap {
 namespace host {
 
-class IoStub final : public oru::IIO {
+class IoStub final : public HostObject<oru::IIO> {
 public:
-    IoStub() = default;
-    IoStub(const IoStub&) = delete;
-    IoStub& operator=(const IoStub&) = delete;
+    IoStub() : HostObject("heurap::host::IoStub") {}
 
-    // Each is counted in Calls(). AddRef/Release count references (never
-    // delete). QueryInterface answers 0 with this object and a new reference;
-    // any other id stores null and returns 0x80000001; a null `out` returns
-    // 0x80000046.
-    int AddRef() override;
-    int Release() override;
-    int QueryInterface(unsigned iid, void** out) override;
+    // oru::IObject: HostObject's, answering 0 alone; each call is counted
+    // in Calls().
 
     // Calls of any operation so far.
     std::size_t Calls() const { return m_calls.load(std::memory_order_acquire); }
-    int References() const { return m_references.Get(); }
 
 private:
-    RefCount m_references{"heurap::host::IoStub"};
+    bool Answers(unsigned iid) const override { return iid == oru::IObject::IID; }
+    void Touched() override { m_calls.fetch_add(1, std::memory_order_acq_rel); }
+
     std::atomic<std::size_t> m_calls{0};
 };
 

@@ -10,25 +10,22 @@
 
 #include <atomic>
 
-#include "heurap_host/ref_count.h"
+#include "heurap_host/host_object.h"
 #include "oru/interfaces/itrace_level_query.h"
 #include "oru/interfaces/itracer.h"
 
 namespace heurap {
 namespace host {
 
-class QuietTracer final : public oru::ITracer, public ITraceLevelQuery {
+class QuietTracer final : public HostObject<oru::ITracer, ITraceLevelQuery> {
 public:
     static constexpr unsigned kCapacity = 8192;
 
-    explicit QuietTracer(unsigned max_level = oru::ITracer::Debug) noexcept : m_max_level(max_level) {}
-    QuietTracer(const QuietTracer&) = delete;
-    QuietTracer& operator=(const QuietTracer&) = delete;
+    explicit QuietTracer(unsigned max_level = oru::ITracer::Debug) noexcept
+        : HostObject("heurap::host::QuietTracer"), m_max_level(max_level) {}
 
-    // oru::IObject: as heurap::host::Tracer (counts, never deletes).
-    int AddRef() override;
-    int Release() override;
-    int QueryInterface(unsigned iid, void** out) override;
+    // oru::IObject: HostObject's, answering 0, oru::ITracer::IID and
+    // ITraceLevelQuery::IID.
 
     // oru::ITracer: see the class comment. TraceMsg returns 0.
     int PrepareMsg(unsigned level, char** buffer, unsigned size) override;
@@ -44,10 +41,7 @@ public:
     void SetMaxLevel(unsigned level) noexcept { m_max_level.store(level, std::memory_order_relaxed); }
     unsigned MaxLevel() const noexcept { return m_max_level.load(std::memory_order_relaxed); }
 
-    int References() const { return m_references.Get(); }
-
 private:
-    RefCount m_references{"heurap::host::QuietTracer"};
     std::atomic<unsigned> m_max_level;
 };
 

@@ -29,7 +29,7 @@
 #include <utility>
 #include <vector>
 
-#include "heurap_host/ref_count.h"
+#include "heurap_host/host_object.h"
 #include "oru/interfaces/iallocator.h"
 #include "oru/interfaces/iservice_locator.h"
 #include "oru/interfaces/itracer.h"
@@ -53,20 +53,14 @@ struct LookupRecord {
     bool null_pointer = false;  // whether *out was left null
 };
 
-class ServiceLocator final : public oru::IServiceLocator {
+class ServiceLocator final : public HostObject<oru::IServiceLocator> {
 public:
     // The services are borrowed (not referenced by the locator itself); either
     // may be null. Each served lookup adds a reference for the caller.
     ServiceLocator(oru::IAllocator* allocator, oru::ITracer* tracer);
     ~ServiceLocator();
-    ServiceLocator(const ServiceLocator&) = delete;
-    ServiceLocator& operator=(const ServiceLocator&) = delete;
 
-    // oru::IObject: counts references (never deletes the object). QueryInterface
-    // answers 0 and oru::IServiceLocator::IID; otherwise null and 0x80000001.
-    int AddRef() override;
-    int Release() override;
-    int QueryInterface(unsigned iid, void** out) override;
+    // oru::IObject: HostObject's (answers 0 and oru::IServiceLocator::IID).
 
     // See the class comment.
     int GetInterface(unsigned iid, unsigned parameter, void** out) override;
@@ -97,18 +91,12 @@ public:
     // above are kept either way).
     void KeepLog(bool keep);
 
-    int References() const { return m_references.Get(); }
-
-    // Called after each AddRef and Release with the references then held; an
-    // empty function removes it. Set it while no module call is running.
-    void SetReferenceObserver(ObjectObserver observer) { m_references.SetObserver(std::move(observer)); }
 
 private:
     // The answer of rule 4 for `iid` (see the class comment).
     int Serve(unsigned iid, void** out);
 
     struct State;
-    RefCount m_references{"heurap::host::ServiceLocator"};
     oru::IAllocator* m_allocator;
     oru::ITracer* m_tracer;
     std::unique_ptr<State> m_state;

@@ -31,7 +31,7 @@
 #include <utility>
 #include <vector>
 
-#include "heurap_host/ref_count.h"
+#include "heurap_host/host_object.h"
 #include "heurap_host/trace_record.h"
 #include "oru/interfaces/itrace_level_query.h"
 #include "oru/interfaces/itracer.h"
@@ -40,7 +40,7 @@
 namespace heurap {
 namespace host {
 
-class Tracer final : public oru::ITracer, public ITraceLevelQuery {
+class Tracer final : public HostObject<oru::ITracer, ITraceLevelQuery> {
 public:
     // One planned answer to an enlargement request (PlanEnlargements).
     struct Enlargement {
@@ -69,18 +69,9 @@ public:
     explicit Tracer(unsigned max_level = oru::ITracer::Debug);
     // Frees the blocks of messages never submitted.
     ~Tracer();
-    Tracer(const Tracer&) = delete;
-    Tracer& operator=(const Tracer&) = delete;
 
-    // oru::IObject, shared by both interfaces: counts references (never deletes
-    // the object). QueryInterface answers 0 and oru::ITracer::IID with the
-    // oru::ITracer pointer and ITraceLevelQuery::IID with the ITraceLevelQuery
-    // pointer (unless AnswerLevelQuery(false)), each with a new reference; any
-    // other id stores null and returns 0x80000001; a null `out` returns
-    // 0x80000046.
-    int AddRef() override;
-    int Release() override;
-    int QueryInterface(unsigned iid, void** out) override;
+    // oru::IObject, shared by both interfaces: HostObject's, answering 0,
+    // oru::ITracer::IID and ITraceLevelQuery::IID (unless AnswerLevelQuery(false)).
 
     // oru::ITracer.
     // With *buffer null: begins a message (see levels above; FailPrepareMsg
@@ -150,16 +141,10 @@ public:
     // that roads on several threads each see their own.
     void RecordByThread(bool by_thread);
 
-    // References the module holds on this object (through either interface).
-    int References() const { return m_references.Get(); }
-    // Called after each AddRef and Release (through either interface) with the
-    // references then held; an empty function removes it. Set it while no
-    // module call is running.
-    void SetReferenceObserver(ObjectObserver observer) { m_references.SetObserver(std::move(observer)); }
-
 private:
+    bool Answers(unsigned iid) const override;
+
     struct State;
-    RefCount m_references{"heurap::host::Tracer"};
     std::unique_ptr<State> m_state;
 };
 

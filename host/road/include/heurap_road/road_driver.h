@@ -36,6 +36,7 @@ namespace heurap {
 namespace host {
 
 class RoadRecorder;
+struct StepTrace;
 
 class RoadDriver {
 public:
@@ -86,7 +87,13 @@ private:
     // Records where the main road stopped: the first call that failed.
     void Stopped(const char* call, int result);
 
-    void ExpectTrace(const std::string& call, const std::vector<ExpectedLine>& expected);
+    // The lines of the call `step` made with `result` (and of the calls
+    // before it that check none of their own).
+    void ExpectTrace(const std::string& call, const RoadStep& step, int result);
+    // Under faults: the call's code and lines against its rule (call_oracle.h).
+    void ExpectCall(const std::string& call, const RoadStep& step, int result, const StepTrace& trace);
+    // The faults of the road, as the call oracle takes them.
+    CallFaults Injected() const;
     void ExpectResult(const RoadStep& step, const std::string& name, int got);
     void ExpectHoldings(const std::string& after, const Holdings& holdings);
     void ExpectLiveAnswer(const std::string& after, int expected);

@@ -33,8 +33,11 @@ struct RoadHost {
 class RoadState {
 public:
     RoadState(const RoadSettings& settings, std::string page, MailMessage message, RoadHost& road_host);
-    // Where Line and Expect report; set before the first step runs.
+    // Where Line and Expect report; set before the first step runs. Without
+    // it (a step's call run alone, as the road fuzzer does), lines are
+    // dropped and the first difference is kept in Unreported().
     void ReportTo(RoadRecorder& report) { m_report = &report; }
+    const std::string& Unreported() const { return m_unreported; }
 
     // Calls the module through `f`, named `call` for a crash report, inside
     // the process-heap window.
@@ -81,6 +84,7 @@ public:
 
 private:
     RoadRecorder* m_report = nullptr;
+    std::string m_unreported;
 };
 
 }  // namespace host

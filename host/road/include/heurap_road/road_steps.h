@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "heurap_road/call_oracle.h"
 #include "heurap_road/golden_lines.h"
 #include "heurap_road/road_state.h"
 
@@ -30,8 +31,6 @@ struct Holdings {
     std::size_t blocks = 0;
 };
 
-// The objects of the road and what its calls work on. The driver owns one;
-// the steps' callables read and write it.
 // How a step's result is compared.
 enum class ResultRule {
     Exact,  // with the check mode and no fault, as its own check point
@@ -72,6 +71,10 @@ struct RoadStep {
     bool out_object = false;
     // A failure stops the main road here (the outcome names the call).
     bool stops_road = false;
+    // The call never fails, whatever the fault (as ResultRule::Always).
+    bool never_fails = false;
+    // Where its failure writes its one level-300 line.
+    FailureSite failure = FailureSite::None;
     // The answer is the whole module's (its live objects): not compared when
     // other roads share the module.
     bool whole_module = false;
@@ -80,17 +83,33 @@ struct RoadStep {
     Text after;
     bool check_lines = false;
     std::vector<ExpectedLine> lines;
+    // What the module holds then follows from the objects alive (HeldBy).
     bool check_holdings = false;
-    Holdings holdings;
     bool check_live = false;
     int live = 0;  // the module's oruCanUnloadModule() answer
     bool live_before_holdings = false;
     // A release: the count it must leave (negative: not a release).
     int count = -1;
+
+    // What the call must give, under a fault or not (call_oracle.h); a
+    // release's count is held to `count` apart, its result here is 0.
+    CallRule Rule() const {
+        CallRule oracle;
+        oracle.success = count >= 0 ? 0 : result;
+        oracle.lines = lines;
+        oracle.never_fails = never_fails || rule == ResultRule::Always;
+        oracle.site = failure;
+        oracle.may_report_reset = count >= 0;
+        return oracle;
+    }
 };
 
 // The road with the module's lines from `golden`, in order.
 std::vector<RoadStep> RoadSteps(const GoldenLines& golden);
+
+// What the module holds on the host, over what it held before the road,
+// while the objects `state` holds are alive.
+Holdings HeldBy(const RoadState& state);
 
 // "0x9cca5603 (IAllocator)" for the ids the road meets, "0x12345678" otherwise.
 std::string InterfaceName(unsigned iid);
