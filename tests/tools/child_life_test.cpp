@@ -113,6 +113,10 @@ TEST(ChildLifeTest, TheTimeoutBoundsOneCallNotTheRun) {
     // Hundreds of quick roads take longer than the timeout together; no call does.
     const ToolRun run = RunTool({"--repeat", UnderSanitizer() ? "300" : "1000", "--timeout", "1", "--quiet"});
     EXPECT_EQ(run.status, 0) << run.err;
+    // So do the threads' roads, which send no event per call.
+    const ToolRun threads =
+        RunTool({"--threads", "4", "--repeat", UnderSanitizer() ? "200" : "1000", "--timeout", "1", "--quiet"});
+    EXPECT_EQ(threads.status, 0) << threads.err;
     // A call that never returns is still a hang, named.
     const ToolRun hang = RunToolOn(BrokenModule("hang_in_session"), {"--timeout", "1", "--quiet"});
     EXPECT_EQ(hang.status, 1);

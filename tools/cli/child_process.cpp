@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include "crash_report.h"
+#include "heurap_road/module_calls.h"
 #include "event_pipe.h"
 #include "exit_status.h"
 
@@ -165,7 +167,29 @@ bool MappedAtStart(const void* address) {
     std::abort();
 }
 
-void SetUpChild(pid_t parent, const ChildSettings& settings, int crash_fd) {
+// In the child: a byte on `fd` whenever module calls returned since the last
+// look, twice a second. The threads of a thread run send no event per call;
+// this is their progress. Without a thread to spare (a resource limit) the
+// events alone tell progress.
+void WatchProgress(int fd) {
+    try {
+        std::thread([fd] {
+            std::uint64_t seen = heurap::host::ModuleCallsReturned();
+            for (;;) {
+                const struct timespec pause = {0, 500 * 1000 * 1000};
+                nanosleep(&pause, nullptr);
+                const std::uint64_t now = heurap::host::ModuleCallsReturned();
+                if (now == seen) continue;
+                seen = now;
+                const char byte = 0;
+                if (write(fd, &byte, 1) < 0 && errno != EAGAIN) return;
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+    }
+}
+
+void SetUpChild(pid_t parent, const ChildSettings& settings, int crash_fd, int progress_fd) {
     for (const int number : {SIGINT, SIGTERM, SIGCHLD}) signal(number, SIG_DFL);
     close(g_wake[0]);
     close(g_wake[1]);
@@ -183,6 +207,7 @@ void SetUpChild(pid_t parent, const ChildSettings& settings, int crash_fd) {
     g_start_object_count = 0;
     dl_iterate_phdr(&RememberObject, nullptr);
     std::set_terminate(&OnTerminate);
+    WatchProgress(progress_fd);
 }
 
 [[noreturn]] void RunChild(int fd, const std::function<int(RunEvents&)>& body) {
@@ -267,13 +292,23 @@ ChildEnd RunInChild(const ChildSettings& settings, RunEvents& target,
     }
     int events[2];
     int crash[2];
+    int progress[2];
     if (pipe(events) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
     if (pipe(crash) != 0) {
         const int error = errno;
         CloseBoth(events);
         throw std::system_error(error, std::generic_category(), "pipe");
     }
-    for (const int fd : {events[0], events[1], crash[0], crash[1]}) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    if (pipe(progress) != 0) {
+        const int error = errno;
+        CloseBoth(events);
+        CloseBoth(crash);
+        throw std::system_error(error, std::generic_category(), "pipe");
+    }
+    for (const int fd : {events[0], events[1], crash[0], crash[1], progress[0], progress[1]}) {
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    SetNonBlocking(progress[1]);
     std::fflush(nullptr);
     const pid_t parent = getpid();
     const pid_t child = fork();
@@ -281,20 +316,24 @@ ChildEnd RunInChild(const ChildSettings& settings, RunEvents& target,
         const int error = errno;
         CloseBoth(events);
         CloseBoth(crash);
+        CloseBoth(progress);
         throw std::system_error(error, std::generic_category(), "fork");
     }
     if (child == 0) {
         close(events[0]);
         close(crash[0]);
-        SetUpChild(parent, settings, crash[1]);
+        close(progress[0]);
+        SetUpChild(parent, settings, crash[1], progress[1]);
         RunChild(events[1], body);
     }
     // Asked on both sides, so that the group exists before either goes on.
     setpgid(child, child);
     close(events[1]);
     close(crash[1]);
+    close(progress[1]);
     SetNonBlocking(events[0]);
     SetNonBlocking(crash[0]);
+    SetNonBlocking(progress[0]);
 
     EventReader reader(target);
     std::vector<char> buffer(65536);
@@ -321,10 +360,17 @@ ChildEnd RunInChild(const ChildSettings& settings, RunEvents& target,
             end.kind = ChildEnd::Kind::TimedOut;
             break;
         }
-        struct pollfd wait[2] = {{open ? events[0] : -1, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
-        const int ready = poll(wait, 2, static_cast<int>(left < 1000 ? left : 1000));
+        struct pollfd wait[3] = {
+            {open ? events[0] : -1, POLLIN, 0}, {g_wake[0], POLLIN, 0}, {progress[0], POLLIN, 0}};
+        const int ready = poll(wait, 3, static_cast<int>(left < 1000 ? left : 1000));
         if (ready <= 0) continue;
         if (wait[1].revents != 0) DrainWake();
+        if ((wait[2].revents & POLLIN) != 0) {
+            char bytes[64];
+            while (read(progress[0], bytes, sizeof bytes) > 0) {
+            }
+            deadline = NowMs() + timeout_ms;  // module calls returned: no hang
+        }
         if (open && wait[0].revents != 0) {
             bool got_any = false;
             open = ReadEvents(events[0], reader, buffer, &got_any);
@@ -333,6 +379,7 @@ ChildEnd RunInChild(const ChildSettings& settings, RunEvents& target,
         }
     }
     close(events[0]);
+    close(progress[0]);
     // The child's group goes, whatever is left in it; then the child is reaped.
     kill(-child, SIGKILL);
     if (!ended) kill(child, SIGKILL);

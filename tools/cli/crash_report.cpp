@@ -137,7 +137,7 @@ void OnCrash(int number, siginfo_t* info, void*) {
         // it, when there is one), then the signal trampoline; the crashing
         // frame follows.
         int first = 1;
-        for (int i = 1; i < depth && i < 4; ++i) {
+        for (int i = 1; i < depth && i < 8; ++i) {
             if (IsTrampoline(g_frames[i])) {
                 first = i + 1;
                 break;
