@@ -3,9 +3,15 @@
 // a hand-written baseline in the same program:
 //
 // - an accepted AppendHtml line (session, tagging tracer, host tracer) against
-//   the same chain of indirect calls copying the pre-encoded line (33 bytes by
-//   the session, the 22-byte prefix by the wrapper: 55 bytes), and against a
-//   chain converting the tag with a plain two-pass loop;
+//   its floors (session_floor.h): the floor with the tagging hop, a session
+//   and a prefixing tracer in a translation unit of their own copying the
+//   ready-made line (33 bytes by the session, the 22-byte prefix by the
+//   tracer: 55 bytes), and the bare copy of the 55 bytes without the hop;
+//   and against this program's own chain of the same indirect calls copying
+//   the pre-encoded line, and one converting the tag with a plain two-pass
+//   loop;
+// - an accepted mail AddUrl line against the accepted AppendHtml line, module
+//   against module: the same statement, a tag of 14 units against 16;
 // - a declined line (the host refuses level 800) against the same chain
 //   ending in the refusal;
 // - AddRef + Release on the session through its interface against a bare
@@ -43,6 +49,7 @@
 #include "heurap_host/service_locator.h"
 #include "oru/interfaces/iobject_factory.h"
 #include "oru/interfaces/module_exports.h"
+#include "session_floor.h"
 
 extern "C" {
 void* __libc_malloc(std::size_t size);
@@ -98,8 +105,10 @@ public:
         object_factory->Release();
         if (m_factory->CreateAntiPhishingService(&m_io, &m_service) != 0) std::abort();
         if (m_service->GetHttpSessionFactory(&m_sessions) != 0) std::abort();
+        if (m_service->GetMailSessionFactory(&m_mail_sessions) != 0) std::abort();
     }
     ~ServiceRoad() {
+        m_mail_sessions->Release();
         m_sessions->Release();
         m_service->Release();
         m_factory->Release();
@@ -113,6 +122,11 @@ public:
         if (m_sessions->CreateSession(AnalysisOptions(), nullptr, HttpSessionParams(), &session) != 0) std::abort();
         return session;
     }
+    IMailSession* NewMailSession() const {
+        IMailSession* session = nullptr;
+        if (m_mail_sessions->CreateSession(AnalysisOptions(), &session) != 0) std::abort();
+        return session;
+    }
     const heurap::host::Allocator& allocator() const { return m_allocator; }
 
 private:
@@ -123,6 +137,7 @@ private:
     IAntiPhishingServiceFactory* m_factory = nullptr;
     IAntiPhishingService* m_service = nullptr;
     IHttpSessionFactory* m_sessions = nullptr;
+    IMailSessionFactory* m_mail_sessions = nullptr;
 };
 
 // One service road per host level, shared by every benchmark and thread.
@@ -174,17 +189,13 @@ private:
 
 }  // namespace
 
-// The baseline session interface has external linkage: in an anonymous
-// namespace GCC would see every class derived from it, call the one override
-// directly and so measure one indirect call fewer than the chain stands for.
+// The baseline session interface (session_floor.h) has external linkage: in
+// an anonymous namespace GCC would see every class derived from it, call the
+// one override directly and so measure one indirect call fewer than the chain
+// stands for.
 namespace session_bench_baseline {
 
-struct BaselineSession {
-    virtual int AppendHtml(const oru::types::range_t<const unsigned char*>& html) = 0;
-
-protected:
-    ~BaselineSession() = default;
-};
+using session_bench_floor::BaselineSession;
 
 class BaselineHttpSession final : public BaselineSession {
 public:
@@ -293,19 +304,20 @@ using session_bench_baseline::BaselineAtomicPair;
 using session_bench_baseline::BaselineCopySession;
 using session_bench_baseline::BaselineCounted;
 using session_bench_baseline::BaselineHttpSession;
-using session_bench_baseline::BaselineSession;
+using session_bench_floor::BaselineSession;
 
 const oru::types::range_t<const unsigned char*> kEmptyPage{nullptr, nullptr};
+const char kUrl[] = "http://example.test/";
 
-// Session calls on a session of this thread's own, from the shared service.
-void RealRoad(benchmark::State& state, unsigned max_level) {
-    ServiceRoad& road = SharedRoad(max_level);
-    IHttpSession* session = road.NewSession();
+// Times `call(session)` on a session of this thread's own, from the shared
+// service; counts the allocations of either heap the calls make.
+template <class Session, class Call>
+void TimeSessionCalls(benchmark::State& state, const ServiceRoad& road, Session* session, Call call) {
     const std::size_t heap_before = g_heap_allocations.load();
     const std::size_t host_before = road.allocator().AllocateCalls();
     for (auto _ : state) {
         benchmark::DoNotOptimize(session);
-        benchmark::DoNotOptimize(session->AppendHtml(kEmptyPage));
+        benchmark::DoNotOptimize(call(session));
     }
     const std::size_t heap = g_heap_allocations.load() - heap_before;
     const std::size_t host = road.allocator().AllocateCalls() - host_before;
@@ -316,6 +328,19 @@ void RealRoad(benchmark::State& state, unsigned max_level) {
     state.counters["host_allocs_per_call"] = static_cast<double>(host) / calls;
     // A session call must allocate nothing, from either heap.
     if (heap != 0 || host != 0) state.SkipWithError("a session call allocated memory");
+}
+
+void RealRoad(benchmark::State& state, unsigned max_level) {
+    ServiceRoad& road = SharedRoad(max_level);
+    TimeSessionCalls(state, road, road.NewSession(),
+                     [](IHttpSession* session) { return session->AppendHtml(kEmptyPage); });
+}
+
+void MailRoad(benchmark::State& state) {
+    ServiceRoad& road = SharedRoad(oru::ITracer::Debug);
+    UrlInfo info;
+    TimeSessionCalls(state, road, road.NewMailSession(),
+                     [&info](IMailSession* session) { return session->AddUrl(kUrl, info); });
 }
 
 void ChainBaseline(benchmark::State& state, unsigned max_level, bool pre_encoded) {
@@ -330,12 +355,28 @@ void ChainBaseline(benchmark::State& state, unsigned max_level, bool pre_encoded
     }
 }
 
+// A floor of session_floor.h over a host that accepts.
+void Floor(benchmark::State& state, BaselineSession* (*make)(oru::ITracer*)) {
+    static heurap::host::QuietTracer host(oru::ITracer::Debug);
+    BaselineSession* const session = make(&host);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(session);
+        benchmark::DoNotOptimize(session->AppendHtml(kEmptyPage));
+    }
+}
+
 void BM_AppendHtml_Road(benchmark::State& state) { RealRoad(state, oru::ITracer::Debug); }
+void BM_AddUrl_Road(benchmark::State& state) { MailRoad(state); }
+void BM_AppendHtml_HopFloor(benchmark::State& state) { Floor(state, session_bench_floor::NewHopFloor); }
+void BM_AppendHtml_BareFloor(benchmark::State& state) { Floor(state, session_bench_floor::NewBareFloor); }
 void BM_AppendHtml_CopyChain(benchmark::State& state) { ChainBaseline(state, oru::ITracer::Debug, true); }
 void BM_AppendHtml_TwoPassChain(benchmark::State& state) { ChainBaseline(state, oru::ITracer::Debug, false); }
 void BM_AppendHtmlDeclined_Road(benchmark::State& state) { RealRoad(state, oru::ITracer::Info); }
 void BM_AppendHtmlDeclined_Chain(benchmark::State& state) { ChainBaseline(state, oru::ITracer::Info, true); }
 
+BENCHMARK(BM_AppendHtml_HopFloor);
+BENCHMARK(BM_AppendHtml_BareFloor);
+BENCHMARK(BM_AddUrl_Road);
 BENCHMARK(BM_AppendHtml_CopyChain);
 BENCHMARK(BM_AppendHtml_TwoPassChain);
 BENCHMARK(BM_AppendHtml_Road);

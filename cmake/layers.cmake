@@ -17,6 +17,13 @@
 # Each set of headers is also compiled once more in a check of its own
 # (<target>_header_check), so that a header that no source includes still
 # holds its layer's rules.
+#
+# The include roots are links to the real folders, so an include that climbs
+# out of one ("../../content_filtering/...") would still resolve. Before a
+# layer is compiled, a build step (<target>_include_check,
+# check_layer_includes.cmake) reads every include of its files and fails the
+# build on a path with a ".." segment, or on a layer folder the layer does not
+# link: each layer's target names every layer it includes.
 
 # The roots are staged afresh on every configure, so that nothing a list no
 # longer names stays visible.
@@ -70,12 +77,47 @@ set(HEURAP_VERSION_HEADER heurap_fake/version.h)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/version.h.in
                ${HEURAP_INTERFACES_ROOT}/${HEURAP_VERSION_HEADER} @ONLY)
 
+# The module's layer folders, for the include check.
+set(HEURAP_LAYER_FOLDERS oru trace content_filtering module)
+set(HEURAP_INCLUDE_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/check_layer_includes.cmake)
+
+# heurap_include_check(TARGET FOLDER ALLOWED FILE...): the build step that
+# checks the includes of FILE... (paths relative to the current folder) for
+# the layer FOLDER, which may include the folders ALLOWED; TARGET is built
+# after it.
+function(heurap_include_check target folder allowed)
+  set(files)
+  foreach(file IN LISTS ARGN)
+    list(APPEND files ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
+  set(config ${CMAKE_CURRENT_BINARY_DIR}/${target}_include_check.cmake)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_include_check.stamp)
+  file(CONFIGURE OUTPUT ${config} CONTENT "set(LAYER ${folder})
+set(ALLOWED \"${allowed}\")
+set(LAYERS \"${HEURAP_LAYER_FOLDERS}\")
+set(FILES \"${files}\")
+set(STAMP \"${stamp}\")
+")
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DCONFIG=${config} -P ${HEURAP_INCLUDE_CHECK_SCRIPT}
+    DEPENDS ${files} ${config} ${HEURAP_INCLUDE_CHECK_SCRIPT}
+    COMMENT "Checking the includes of ${target}"
+    VERBATIM)
+  add_custom_target(${target}_include_check DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_include_check)
+endfunction()
+
 # heurap_add_layer(FOLDER SOURCES... HEADERS... PUBLIC_HEADERS... LINK...):
 # the library heurap_<FOLDER> from the folder's sources (paths relative to the
 # folder), compiled against the folder's own include root and the roots of
-# the layers in LINK. PUBLIC_HEADERS are headers of the layer that are also
-# public interface headers: they are staged into the interfaces root at their
-# path from the repository root, and installed there (cmake/install.cmake).
+# the layers in LINK. LINK is target_link_libraries' list, each entry after
+# PUBLIC or PRIVATE: PUBLIC for what the layer's headers include (its users
+# compile against it too), PRIVATE for what only its sources use; a layer may
+# include the folders of exactly the layers it names there
+# (heurap_include_check). PUBLIC_HEADERS are headers of the layer that are
+# also public interface headers: they are staged into the interfaces root at
+# their path from the repository root, and installed there
+# (cmake/install.cmake).
 function(heurap_add_layer folder)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;HEADERS;PUBLIC_HEADERS;LINK")
   set(target heurap_${folder})
@@ -83,7 +125,16 @@ function(heurap_add_layer folder)
 
   add_library(${target} STATIC ${arg_SOURCES} ${arg_HEADERS} ${arg_PUBLIC_HEADERS})
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${root}>)
-  target_link_libraries(${target} PUBLIC ${arg_LINK} PRIVATE heurap_warnings)
+  target_link_libraries(${target} ${arg_LINK})
+  target_link_libraries(${target} PRIVATE heurap_warnings)
+
+  set(allowed ${folder})
+  foreach(entry IN LISTS arg_LINK)
+    if(entry MATCHES "^heurap_(.+)$" AND CMAKE_MATCH_1 IN_LIST HEURAP_LAYER_FOLDERS)
+      list(APPEND allowed ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  heurap_include_check(${target} ${folder} "${allowed}" ${arg_SOURCES} ${arg_HEADERS} ${arg_PUBLIC_HEADERS})
   set_target_properties(${target} PROPERTIES
     POSITION_INDEPENDENT_CODE ON
     CXX_VISIBILITY_PRESET hidden

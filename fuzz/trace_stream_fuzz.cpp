@@ -1,11 +1,15 @@
 // Runs a program of insertions through one real trace statement into the host
-// library's strict tracer, whose enlargements are answered from a plan in the
-// input (move, refuse keeping the buffer, refuse with a null buffer, refuse
+// library's strict tracer, straight or, as the module's lines go, through the
+// tagging tracer, whose enlargements are answered from a plan in the input
+// (move, refuse keeping the buffer, refuse with a null buffer, refuse handing
+// back another block at least as large as the last one granted, refuse
 // handing back a smaller block), and compares what the host received with a
 // straightforward model of the stream: the bytes of every piece that was
-// granted room, the message discarded at each refusal, the sizes asked for.
-// The tracer's guard bytes and poisoned blocks report any write outside the
-// buffers it handed out, and a submitted length beyond the buffer.
+// granted room, the message discarded at each refusal, the sizes asked for;
+// behind the tagging tracer, the prefix in front of those bytes and every
+// size 22 larger. The tracer's guard bytes and poisoned blocks report any
+// write outside the buffers it handed out, and a submitted length beyond the
+// buffer.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +19,11 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "content_filtering/internal/helpers/tracer/tracer_socks.h"
+#include "heurap_host/allocator.h"
+#include "heurap_host/service_locator.h"
 #include "heurap_host/tracer.h"
+#include "oru/object/objptr.h"
 #include "oru/trace/trace_statement.h"
 #include "oru/trace/trace_stream.h"
 
@@ -25,6 +33,9 @@ using Stream = oru::detail::TraceStream2;
 using Enlargement = heurap::host::Tracer::Enlargement;
 
 constexpr unsigned kEnlargeLevel = oru::ITracer::BufferEnlarge;
+
+// The tagging tracer of the module's lines: its prefix, and its length.
+const std::string kTagPrefix = "anti_phishing_service\t";
 
 enum class OpKind : std::uint8_t {
     Width,
@@ -57,12 +68,19 @@ struct Program {
     unsigned begin = 0;
     int begin_code = oru::result::OutOfMemory;
     std::vector<Enlargement> plan;
+    // Per planned enlargement: 0, or the refusal that answers a grant of the
+    // strict tracer (another block, as large as asked, and a refusal).
+    std::vector<int> refused_grants;
     bool refuse_after_plan = false;
+    // Whether the statement goes through the tagging tracer.
+    bool tagged = false;
     std::vector<Op> ops;
 };
 
 const unsigned kLevels[] = {oru::ITracer::Error, oru::ITracer::Warning, oru::ITracer::Important,
                             oru::ITracer::Info, oru::ITracer::Debug};
+// The most enlargements a program plans answers for.
+constexpr unsigned kMostPlanned = 6;
 const int kRefusals[] = {1, oru::result::OutOfMemory, oru::result::NotImplemented, -1};
 
 std::u16string TakeUtf16(FuzzedDataProvider& data, std::size_t max_units) {
@@ -88,15 +106,25 @@ Program Parse(const std::uint8_t* bytes, std::size_t size) {
     program.begin = data.ConsumeIntegralInRange<unsigned>(0, 7);
     if (program.begin > 2) program.begin = 0;
     program.begin_code = data.PickValueInArray(kRefusals);
-    const unsigned planned = data.ConsumeIntegralInRange<unsigned>(0, 6);
+    const unsigned planned = data.ConsumeIntegralInRange<unsigned>(0, kMostPlanned);
+    program.tagged = data.ConsumeBool();
     for (unsigned i = 0; i < planned; ++i) {
         Enlargement answer;
-        answer.kind = static_cast<Enlargement::Kind>(data.ConsumeIntegralInRange<unsigned>(0, 3));
+        // 0 to 3: the strict tracer's kinds; 4: a grant answered as a refusal.
+        const unsigned kind = data.ConsumeIntegralInRange<unsigned>(0, 4);
+        answer.kind = kind == 4 ? Enlargement::Kind::Move : static_cast<Enlargement::Kind>(kind);
         answer.result = data.PickValueInArray(kRefusals);
+        program.refused_grants.push_back(kind == 4 ? answer.result : 0);
         // Success without a buffer is a refusal too; success keeping the old
         // buffer would be a host breaking its contract.
         if (answer.kind == Enlargement::Kind::RefuseNull && data.ConsumeBool()) answer.result = 0;
         answer.size = data.ConsumeIntegralInRange<unsigned>(0, 1100);
+        // A smaller block must still hold the tagging tracer's prefix: a host
+        // that hands back less breaks its contract. The strict tracer cuts
+        // each smaller block below the one before, by one byte at least, so
+        // the first leaves a byte for each answer that may follow.
+        const unsigned least = static_cast<unsigned>(kTagPrefix.size()) + kMostPlanned;
+        if (program.tagged && answer.size < least) answer.size = least;
         program.plan.push_back(answer);
     }
     program.refuse_after_plan = data.ConsumeBool();
@@ -231,12 +259,14 @@ private:
             const unsigned wanted = static_cast<unsigned>(doubled > need ? doubled : need);
             sizes.push_back(wanted);
             Enlargement answer;
+            bool refused_grant = false;
             if (m_planned < m_program.plan.size()) {
+                refused_grant = m_program.refused_grants[m_planned] != 0;
                 answer = m_program.plan[m_planned++];
             } else if (m_program.refuse_after_plan) {
                 answer.kind = Enlargement::Kind::RefuseKeep;
             }
-            if (answer.kind != Enlargement::Kind::Move) {
+            if (answer.kind != Enlargement::Kind::Move || refused_grant) {
                 if (answer.kind == Enlargement::Kind::RefuseNull) buffer = false;
                 Drop();
                 return;
@@ -293,6 +323,44 @@ private:
     char m_fill = ' ';
 };
 
+// Stands between the statement (or the tagging tracer) and the strict
+// tracer: passes every call on, and answers the planned enlargements that the
+// program marks with their refusal although the strict tracer granted them,
+// so that the writer holds another block, as large as it asked for, after a
+// refusal.
+class GrantRefuser final : public oru::ITracer {
+public:
+    GrantRefuser(oru::ITracer* host, const std::vector<int>& refusals) : m_host(host), m_refusals(refusals) {}
+
+    int AddRef() override { return ++m_references; }
+    int Release() override { return --m_references; }
+    int QueryInterface(unsigned iid, void** out) override {
+        if (iid != oru::IObject::IID && iid != oru::ITracer::IID) return oru::result::NoInterface;
+        *out = static_cast<oru::ITracer*>(this);
+        AddRef();
+        return oru::result::Ok;
+    }
+    int PrepareMsg(unsigned level, char** buffer, unsigned size) override {
+        // The strict tracer takes its plan on every request for room with a
+        // buffer.
+        const bool enlargement = level == kEnlargeLevel && buffer && *buffer;
+        const int result = m_host->PrepareMsg(level, buffer, size);
+        if (!enlargement) return result;
+        const std::size_t index = m_enlargements++;
+        if (result == 0 && index < m_refusals.size() && m_refusals[index] != 0) return m_refusals[index];
+        return result;
+    }
+    int TraceMsg(char* buffer, unsigned length) override { return m_host->TraceMsg(buffer, length); }
+
+    int References() const { return m_references; }
+
+private:
+    oru::ITracer* m_host;
+    const std::vector<int>& m_refusals;
+    std::size_t m_enlargements = 0;
+    int m_references = 0;
+};
+
 [[noreturn]] void Fail(const char* what, const std::string& detail = std::string()) {
     std::fprintf(stderr, "trace_stream_fuzz: %s %s\n", what, detail.c_str());
     std::abort();
@@ -303,13 +371,22 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     const Program program = Parse(bytes, size);
     heurap::host::Tracer tracer(program.max_level);
+    GrantRefuser host(&tracer, program.refused_grants);
+    heurap::host::Allocator allocator;
+    heurap::host::ServiceLocator locator(&allocator, &host);
     if (program.begin == 1) tracer.FailPrepareMsg(program.begin_code);
     if (program.begin == 2) tracer.FailPrepareMsg(0);
     tracer.PlanEnlargements(program.plan);
     if (program.refuse_after_plan) tracer.RefuseEnlargements();
 
     bool evaluated = false;
-    ORU_TRACE(&tracer, program.level) << (evaluated = true, Insertions{program});
+    if (program.tagged) {
+        const oru::objptr_t<oru::ITracer> socks = cf::TracerSocks::Create(&locator, "anti_phishing_service", '\t');
+        ORU_TRACE(socks, program.level) << (evaluated = true, Insertions{program});
+    } else {
+        ORU_TRACE(&host, program.level) << (evaluated = true, Insertions{program});
+    }
+    if (host.References() != 0) Fail("a reference on the host tracer kept");
 
     const bool opens = program.begin == 0 && program.level <= program.max_level;
     if (evaluated != opens) Fail("operands evaluated although the host declined, or not although it accepted");
@@ -334,9 +411,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (messages.size() != 1) Fail("not exactly one message");
     const heurap::host::TraceMessage& message = messages.front();
     if (message.level != program.level) Fail("the message at another level");
-    if (message.text != model.text)
-        Fail("submitted bytes differ from the model:", std::to_string(message.text.size()) + " bytes, expected " +
-                                                           std::to_string(model.text.size()));
-    if (message.sizes != model.sizes) Fail("sizes asked for differ from the model");
+    // Behind the tagging tracer: the prefix in front, every size 22 larger.
+    std::string text = model.text;
+    std::vector<unsigned> sizes = model.sizes;
+    if (program.tagged) {
+        text = kTagPrefix + text;
+        for (unsigned& size : sizes) size += static_cast<unsigned>(kTagPrefix.size());
+    }
+    if (message.text != text)
+        Fail("submitted bytes differ from the model:",
+             std::to_string(message.text.size()) + " bytes, expected " + std::to_string(text.size()));
+    if (message.sizes != sizes) Fail("sizes asked for differ from the model");
     return 0;
 }

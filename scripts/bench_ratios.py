@@ -18,6 +18,12 @@ import sys
 
 # (program, measured, baseline, what)
 PAIRS = [
+    ("session_bench", "BM_AppendHtml_Road", "BM_AppendHtml_HopFloor",
+     "accepted line vs floor with tagging hop (bound 1.2)"),
+    ("session_bench", "BM_AddUrl_Road", "BM_AppendHtml_Road",
+     "mail AddUrl line vs HTTP AppendHtml line (bound 1.15)"),
+    ("session_bench", "BM_AppendHtml_Road", "BM_AppendHtml_BareFloor",
+     "accepted line vs bare copy (information)"),
     ("session_bench", "BM_AppendHtml_Road", "BM_AppendHtml_CopyChain",
      "accepted line vs copy chain"),
     ("session_bench", "BM_AppendHtml_Road", "BM_AppendHtml_TwoPassChain",

@@ -8,8 +8,9 @@ set -euo pipefail
 
 purpose=${1:-run}
 # The module needs a compiler, CMake and Boost's headers; the command-line
-# host also nlohmann's JSON library.
-packages=(cmake ninja-build g++ libboost-dev nlohmann-json3-dev)
+# host also nlohmann's JSON library, and libelf to read a module's file
+# (--inspect).
+packages=(cmake ninja-build g++ libboost-dev nlohmann-json3-dev libelf-dev)
 case "$purpose" in
   run) ;;
   test)
@@ -18,6 +19,7 @@ case "$purpose" in
     # (googletest) for the i386 build, which compiles them with -m32.
     packages+=(libgtest-dev libgmock-dev googletest
                g++-multilib                # i386
+               libelf-dev:i386             # i386: the tool's --inspect reads module files
                binutils                    # nm, for the exported-symbols test
                clang                       # the fuzz targets (libFuzzer)
                libbenchmark-dev libutfcpp-dev libicu-dev  # the benchmarks
@@ -40,6 +42,10 @@ if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   sudo_cmd=()
   if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  # A package of another architecture needs that architecture known to dpkg.
+  if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo_cmd[@]}" dpkg --add-architecture i386
+  fi
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi

@@ -1,3 +1,4 @@
+// The fuzzers' process heap: the renamed malloc family, counted and failed in its window.
 #include "process_heap_faults.h"
 
 #include <cerrno>

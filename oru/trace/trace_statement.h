@@ -32,7 +32,7 @@ inline auto TracerOf(const Pointer& tracer) noexcept -> decltype(TracerOf(tracer
 // holder.buffer = null, PrepareMsg(level, &holder.buffer, 512); only result 0
 // with a buffer counts as accepted. Returns whether the host accepted; a
 // holder that was declined is not used further. Used by ORU_TRACE,
-// TraceLine and TraceStatement.
+// TraceStatement and TracePieces (trace_pieces.h).
 inline bool OpenTraceMessage(TraceBufferHolder& holder, ITracer* tracer, unsigned level) noexcept {
     if (!tracer) return false;
     // The tracer goes into the holder before the host call, so that the
@@ -43,39 +43,6 @@ inline bool OpenTraceMessage(TraceBufferHolder& holder, ITracer* tracer, unsigne
     // no more than the host call, while an accepted one formats a line anyway.
     return __builtin_expect(tracer->PrepareMsg(level, &holder.buffer, TraceStream2::kInitialCapacity) == 0, 0) &&
            holder.buffer;
-}
-
-// Writes the message that OpenTraceMessage opened, whose buffer and tracer
-// it left in its holder: `write(stream)` inserts the line into a stream over
-// a holder of its own with those two, then the message is submitted. Kept
-// out of line and given the two values rather than the caller's holder, so
-// that its caller keeps no stream state and not even the holder's address
-// across the host call (see TraceLine).
-template <class Write>
-__attribute__((noinline)) void WriteOpenedMessage(char* buffer, ITracer* tracer, Write write) {
-    TraceBufferHolder holder;
-    holder.buffer = buffer;
-    holder.tracer = tracer;
-    TraceStream2 stream(holder);
-    write(stream);
-    stream.Complete();
-}
-
-// The trace statement for a hot path: the same opening, stream and
-// submission as ORU_TRACE, with the insertions in `write(stream)`, called
-// only when the host accepted and compiled out of line. A declined line then
-// costs its caller the host call and a test, without the stream's registers
-// and frame; `write` is taken by value, so a lambda of two references travels
-// in registers. An exception from `write` leaves the statement as it leaves
-// ORU_TRACE: nothing is submitted.
-//
-//     oru::detail::TraceLine(tracer, oru::ITracer::Debug,
-//                            [&](oru::detail::TraceStream2& line) { line << tag << "AppendHtml"; });
-template <class Write>
-inline void TraceLine(ITracer* tracer, unsigned level, Write write) {
-    TraceBufferHolder holder;
-    if (__builtin_expect(!OpenTraceMessage(holder, tracer, level), 1)) return;
-    WriteOpenedMessage(holder.buffer, holder.tracer, write);
 }
 
 // A trace statement as an object, for a writer that needs the stream by

@@ -6,17 +6,18 @@
 // and written in the byte form of that value. Nothing is replaced or dropped,
 // so a lone 0xD800 becomes ED A0 80.
 //
-// The measuring pass and the writing pass both read code points with
-// NextUtf16CodePoint and choose the byte form from kUtf8ByteForms
-// (utf8_byte_forms.h), so the size
-// measured is exactly the size written. Both passes come in two speeds from
-// one body: the plain one reads every code point on its own; the fast one
-// takes whole blocks of units that need no code-point reading at once (see
-// utf16_blocks.h) and reads code points only where a block does not qualify.
-// The two give the same bytes and sizes; the plain one is the reference the
-// fast one is tested against. The fast writer stores each byte form at once,
-// and tests no room when the caller knows the text fits (three bytes a unit,
-// or the measured size).
+// The measuring pass and the writing pass choose every byte form from the
+// limits of kUtf8ByteForms (utf8_byte_forms.h): a unit that is no surrogate
+// is compared with the limits directly, and only a surrogate has its code
+// point read with NextUtf16CodePoint, so the size measured is exactly the
+// size written. Both passes come in several speeds from one body, chosen by
+// a policy of blocks (utf16_blocks.h): the plain one (NoBlocks) reads every
+// unit on its own; the fast ones take whole blocks of units that need no
+// code-point reading at once, and read units only where a block does not
+// qualify. All give the same bytes and sizes; the plain one is the reference
+// the others are tested against. The fast writers store each byte form at
+// once, and test no room when the caller knows the text fits (three bytes a
+// unit, or the measured size).
 #pragma once
 
 #include <cstddef>
@@ -43,13 +44,12 @@ inline Utf16CodePoint NextUtf16CodePoint(const char16_t* at, const char16_t* end
     const char32_t unit = at[0];
     // Surrogates are rare: the test for them comes first and is cheap, so
     // the ordinary unit costs one predictable branch.
-    if (__builtin_expect((unit & 0xFC00) != 0xD800, 1) || end - at < 2 || (at[1] & 0xFC00) != 0xDC00)
+    using namespace utf16_blocks;
+    if (__builtin_expect((unit & kPairMask) != kHighSurrogate, 1) || end - at < 2 ||
+        (at[1] & kPairMask) != kLowSurrogate)
         return {unit, 1};
-    return {0x10000 + ((unit - 0xD800) << 10) + (char32_t(at[1]) - 0xDC00), 2};
+    return {0x10000 + ((unit - kHighSurrogate) << 10) + (char32_t(at[1]) - kLowSurrogate), 2};
 }
-
-// Units below the limit of the first byte form are their own one byte.
-inline constexpr char32_t kUtf8SingleByteLimit = kUtf8ByteForms[0].limit;
 
 // Writes the `bytes`-byte form of `value` at `out` (bytes = Utf8SizeOf(value));
 // returns the position after it.
@@ -90,9 +90,9 @@ inline char* PutUtf8Form(char32_t value, char* out) {
 
 // The form of `value` in `kBytes` bytes as the fast passes write it
 // (PutUtf8Form) or as the plain ones do (PutUtf8CodePoint, byte by byte).
-template <bool kFast, unsigned kBytes>
+template <class Blocks, unsigned kBytes>
 inline char* PutUtf8FormOf(char32_t value, char* out) {
-    if constexpr (kFast) return PutUtf8Form<kBytes>(value, out);
+    if constexpr (utf16_blocks::kTakesBlocks<Blocks>) return PutUtf8Form<kBytes>(value, out);
     return PutUtf8CodePoint(value, kBytes, out);
 }
 
@@ -100,39 +100,40 @@ inline char* PutUtf8FormOf(char32_t value, char* out) {
 // again: the text's end for the plain passes; for the fast ones, the end of
 // the block at `at` that did not qualify (a code point may run one unit past
 // it).
-template <bool kBlocks>
+template <class Blocks>
 const char16_t* CodePointRunEnd(const char16_t* at, const char16_t* end) {
-    return kBlocks && static_cast<std::size_t>(end - at) > utf16_blocks::kUnits ? at + utf16_blocks::kUnits : end;
+    if constexpr (utf16_blocks::kTakesBlocks<Blocks>)
+        return static_cast<std::size_t>(end - at) > Blocks::kUnits ? at + Blocks::kUnits : end;
+    return end;
 }
 
 // The number of UTF-8 bytes `length` units of `text` encode to, plain
-// (kBlocks false) or fast (true). The result may exceed 32 bits (three bytes
-// per unit); the caller checks.
-template <bool kBlocks>
+// (Blocks = utf16_blocks::NoBlocks) or fast. The result may exceed 32 bits
+// (three bytes per unit); the caller checks.
+template <class Blocks>
 std::uint64_t MeasureUtf8Of(const char16_t* text, unsigned length) {
     const char16_t* const end = text + length;
     std::uint64_t bytes = 0;
     const char16_t* at = text;
     for (;;) {
-        if constexpr (kBlocks) {
-            constexpr std::size_t kUnits = utf16_blocks::kUnits;
+        if constexpr (utf16_blocks::kTakesBlocks<Blocks>) {
+            constexpr std::size_t kUnits = Blocks::kUnits;
             unsigned block_bytes = 0;
-            while (static_cast<std::size_t>(end - at) > kUnits &&
-                   utf16_blocks::BytesOfBlock(at, at[kUnits], 0, block_bytes)) {
+            while (static_cast<std::size_t>(end - at) > kUnits && Blocks::BytesOfBlock(at, at[kUnits], 0, block_bytes)) {
                 bytes += block_bytes;
                 at += kUnits;
             }
             // The last units: the block that ends with the text, without the
             // units already counted (a few are cheaper read one by one).
-            if (static_cast<std::size_t>(end - at) >= utf16_blocks::kTailUnits &&
+            if (static_cast<std::size_t>(end - at) >= Blocks::kTailUnits &&
                 static_cast<std::size_t>(end - at) <= kUnits && length >= kUnits &&
-                utf16_blocks::BytesOfBlock(end - kUnits, 0, static_cast<unsigned>(kUnits - (end - at)), block_bytes)) {
+                Blocks::BytesOfBlock(end - kUnits, 0, static_cast<unsigned>(kUnits - (end - at)), block_bytes)) {
                 bytes += block_bytes;
                 at = end;
             }
         }
         if (at == end) break;
-        for (const char16_t* const stop = CodePointRunEnd<kBlocks>(at, end); at < stop;) {
+        for (const char16_t* const stop = CodePointRunEnd<Blocks>(at, end); at < stop;) {
             const char32_t unit = *at;
             if (unit < kUtf8ByteForms[1].limit || !IsUtf16Surrogate(unit)) {
                 bytes += Utf8SizeOf(unit);
@@ -148,12 +149,12 @@ std::uint64_t MeasureUtf8Of(const char16_t* text, unsigned length) {
 }
 
 // Encodes `length` units of `text` into `out`, which has room for `room`
-// bytes, plain (kBlocks false) or fast (true). Stops before a code point that
-// no longer fits, so with room = MeasureUtf8(text, length) the whole text is
-// written. Returns the number of bytes written. kRoomKnown true: the caller
-// knows that the whole text fits (room at least its measured size), and no
-// code point tests the room.
-template <bool kBlocks, bool kRoomKnown = false>
+// bytes, plain (Blocks = utf16_blocks::NoBlocks) or fast. Stops before a code
+// point that no longer fits, so with room = MeasureUtf8(text, length) the
+// whole text is written. Returns the number of bytes written. kRoomKnown
+// true: the caller knows that the whole text fits (room at least its
+// measured size), and no code point tests the room.
+template <class Blocks, bool kRoomKnown = false>
 unsigned EncodeUtf8Of(const char16_t* text, unsigned length, char* out, unsigned room) {
     const char16_t* const end = text + length;
     char* const start = out;
@@ -162,12 +163,11 @@ unsigned EncodeUtf8Of(const char16_t* text, unsigned length, char* out, unsigned
     // Whether `bytes` more bytes fit.
     const auto fits = [&](std::size_t bytes) { return kRoomKnown || static_cast<std::size_t>(limit - out) >= bytes; };
     for (;;) {
-        if constexpr (kBlocks) {
-            constexpr std::size_t kUnits = utf16_blocks::kUnits;
+        if constexpr (utf16_blocks::kTakesBlocks<Blocks>) {
+            constexpr std::size_t kUnits = Blocks::kUnits;
             // With the room known, the units left (at least a block) fit as
             // bytes.
-            while (static_cast<std::size_t>(end - at) >= kUnits && fits(kUnits) &&
-                   utf16_blocks::PutOneByteBlock(at, out)) {
+            while (static_cast<std::size_t>(end - at) >= kUnits && fits(kUnits) && Blocks::PutOneByteBlock(at, out)) {
                 at += kUnits;
                 out += kUnits;
             }
@@ -176,14 +176,14 @@ unsigned EncodeUtf8Of(const char16_t* text, unsigned length, char* out, unsigned
             // as one byte each just before `out`, and are written again (a
             // few units are cheaper written one by one).
             const std::size_t left = static_cast<std::size_t>(end - at);
-            if (left >= utf16_blocks::kTailUnits && left < kUnits && length >= kUnits && fits(left) &&
-                utf16_blocks::PutOneByteBlock(end - kUnits, out - (kUnits - left))) {
+            if (left >= Blocks::kTailUnits && left < kUnits && length >= kUnits && fits(left) &&
+                Blocks::PutOneByteBlock(end - kUnits, out - (kUnits - left))) {
                 out += left;
                 at = end;
             }
         }
         if (at == end) break;
-        for (const char16_t* const stop = CodePointRunEnd<kBlocks>(at, end); at < stop;) {
+        for (const char16_t* const stop = CodePointRunEnd<Blocks>(at, end); at < stop;) {
             // The forms of a unit alone, each with its size known; a
             // surrogate reads its code point.
             const char32_t unit = *at;
@@ -193,11 +193,11 @@ unsigned EncodeUtf8Of(const char16_t* text, unsigned length, char* out, unsigned
                 ++at;
             } else if (unit < kUtf8ByteForms[1].limit) {
                 if (!fits(kUtf8ByteForms[1].bytes)) return static_cast<unsigned>(out - start);
-                out = PutUtf8FormOf<kBlocks, kUtf8ByteForms[1].bytes>(unit, out);
+                out = PutUtf8FormOf<Blocks, kUtf8ByteForms[1].bytes>(unit, out);
                 ++at;
             } else if (!IsUtf16Surrogate(unit)) {
                 if (!fits(kUtf8ByteForms[2].bytes)) return static_cast<unsigned>(out - start);
-                out = PutUtf8FormOf<kBlocks, kUtf8ByteForms[2].bytes>(unit, out);
+                out = PutUtf8FormOf<Blocks, kUtf8ByteForms[2].bytes>(unit, out);
                 ++at;
             } else {
                 // A pair takes the last form, a lone surrogate the form of a
@@ -205,8 +205,8 @@ unsigned EncodeUtf8Of(const char16_t* text, unsigned length, char* out, unsigned
                 const Utf16CodePoint cp = NextUtf16CodePoint(at, end);
                 const unsigned bytes = cp.units == 2 ? kUtf8ByteForms[3].bytes : kUtf8ByteForms[2].bytes;
                 if (!fits(bytes)) return static_cast<unsigned>(out - start);
-                out = cp.units == 2 ? PutUtf8FormOf<kBlocks, kUtf8ByteForms[3].bytes>(cp.value, out)
-                                    : PutUtf8FormOf<kBlocks, kUtf8ByteForms[2].bytes>(cp.value, out);
+                out = cp.units == 2 ? PutUtf8FormOf<Blocks, kUtf8ByteForms[3].bytes>(cp.value, out)
+                                    : PutUtf8FormOf<Blocks, kUtf8ByteForms[2].bytes>(cp.value, out);
                 at += cp.units;
             }
         }
@@ -214,36 +214,50 @@ unsigned EncodeUtf8Of(const char16_t* text, unsigned length, char* out, unsigned
     return static_cast<unsigned>(out - start);
 }
 
-// What the framework converts with: the fast passes.
-inline std::uint64_t MeasureUtf8(const char16_t* text, unsigned length) { return MeasureUtf8Of<true>(text, length); }
+// Writes `length` units of `text` as `length` bytes at `out` and returns true
+// when the text is short enough for Blocks::PutShortOneByte and all its units
+// are below the one-byte limit; otherwise writes nothing and returns false.
+// For a writer that puts a tag at once (trace_pieces.h); the passes above
+// take any text.
+template <class Blocks>
+inline bool PutShortOneByteUtf8(const char16_t* text, unsigned length, char* out) {
+    return length - Blocks::kShortMin <= Blocks::kShortMax - Blocks::kShortMin &&
+           Blocks::PutShortOneByte(text, length, out);
+}
+
+// What the framework converts with: the fast passes of the target's blocks.
+inline std::uint64_t MeasureUtf8(const char16_t* text, unsigned length) {
+    return MeasureUtf8Of<utf16_blocks::NativeBlocks>(text, length);
+}
 // Room for three bytes a unit holds any text, so that no code point needs to
 // test it.
 inline unsigned EncodeUtf8(const char16_t* text, unsigned length, char* out, unsigned room) {
-    if (std::uint64_t(length) * kMaxUtf8BytesPerUnit <= room) return EncodeUtf8Of<true, true>(text, length, out, room);
-    return EncodeUtf8Of<true>(text, length, out, room);
+    if (std::uint64_t(length) * kMaxUtf8BytesPerUnit <= room)
+        return EncodeUtf8Of<utf16_blocks::NativeBlocks, true>(text, length, out, room);
+    return EncodeUtf8Of<utf16_blocks::NativeBlocks>(text, length, out, room);
 }
 // Encodes the whole text into `out`, which has room for its measured size
 // (MeasureUtf8), and returns that size.
 inline unsigned EncodeMeasuredUtf8(const char16_t* text, unsigned length, char* out, unsigned measured) {
-    return EncodeUtf8Of<true, true>(text, length, out, measured);
+    return EncodeUtf8Of<utf16_blocks::NativeBlocks, true>(text, length, out, measured);
 }
 
 // The longest text EncodeUtf8Reserving converts in one pass, into a scratch
 // on the stack of three bytes a unit.
 inline constexpr unsigned kUtf8ScratchUnits = 128;
+using Utf8Scratch = char[kUtf8ScratchUnits * kMaxUtf8BytesPerUnit];
 
 // Encodes the whole text for a writer that must know its size before it has
 // room for it: `reserve(bytes)` returns where the `bytes` bytes go, or null
 // to drop them, and is called once, with the exact size. A text of up to
-// kUtf8ScratchUnits units is encoded once into a scratch, which gives the
+// kUtf8ScratchUnits units is encoded once into `scratch`, which gives the
 // size, and copied into the room; a longer one is measured first and encoded
 // into the room. A text longer than 32 bits of bytes is dropped without a
-// call.
+// call. Nothing is written past the end of `scratch`.
 template <class Reserve>
-void EncodeUtf8Reserving(const char16_t* text, unsigned length, Reserve reserve) {
+void EncodeUtf8ReservingIn(Utf8Scratch& scratch, const char16_t* text, unsigned length, Reserve reserve) {
     if (length <= kUtf8ScratchUnits) {
-        char scratch[kUtf8ScratchUnits * kMaxUtf8BytesPerUnit];
-        const unsigned bytes = EncodeUtf8Of<true, true>(text, length, scratch, sizeof scratch);
+        const unsigned bytes = EncodeUtf8Of<utf16_blocks::NativeBlocks, true>(text, length, scratch, sizeof scratch);
         if (void* at = reserve(bytes)) std::memcpy(at, scratch, bytes);
         return;
     }
@@ -251,6 +265,13 @@ void EncodeUtf8Reserving(const char16_t* text, unsigned length, Reserve reserve)
     if (bytes > UINT32_MAX) return;
     if (void* at = reserve(static_cast<unsigned>(bytes)))
         EncodeMeasuredUtf8(text, length, static_cast<char*>(at), static_cast<unsigned>(bytes));
+}
+
+// EncodeUtf8ReservingIn with a scratch on the stack.
+template <class Reserve>
+void EncodeUtf8Reserving(const char16_t* text, unsigned length, Reserve reserve) {
+    Utf8Scratch scratch;
+    EncodeUtf8ReservingIn(scratch, text, length, reserve);
 }
 
 }  // namespace oru::detail

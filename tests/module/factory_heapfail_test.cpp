@@ -7,7 +7,7 @@
 #include "heurap_host/host.h"
 #include "oru/interfaces/module_exports.h"
 #include "oru/result_codes.h"
-#include "tests/support/heapfail/failing_malloc.h"
+#include "host/heapfail/failing_malloc.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "tests/road/road.h"
 #include "tests/road/road_recording.h"
 #include "tests/road/sample_road.h"
-#include "tests/support/heapfail/failing_malloc.h"
+#include "host/heapfail/failing_malloc.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "tests/support/heapfail/failing_malloc.h"
+#include "host/heapfail/failing_malloc.h"
 
 namespace {
 

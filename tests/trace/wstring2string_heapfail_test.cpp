@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/heapfail/failing_malloc.h"
+#include "host/heapfail/failing_malloc.h"
 #include "trace/wstring2string.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The one failure line on standard error.
 #include "failure_line.h"
 
 #include <unistd.h>

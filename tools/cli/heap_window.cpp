@@ -1,5 +1,5 @@
-// The process-heap window of this build, when this process's malloc calls
-// reach the replacement.
+// The process-heap window of this build of the command-line host, when this
+// process's malloc calls reach the replacement.
 #include "heap_window.h"
 
 #ifdef HEURAP_TOOL_HEAPFAIL
@@ -18,7 +18,7 @@ bool ProcessHeapReplaced() {
 #endif
 }
 
-heurap::host::ModuleWindow* ProcessHeapWindow() {
+heurap::host::ModuleWindow* BuildHeapWindow() {
 #ifdef HEURAP_TOOL_HEAPFAIL
     static heapfail::ProcessHeapWindow window;
     return ProcessHeapReplaced() ? nullptr : &window;

@@ -10,15 +10,15 @@
 
 #include <string>
 
-#include "heurap_road/road_driver.h"
+#include "heurap_road/road_settings.h"
 
 namespace heurap {
 namespace tool {
 
 // The window of this build and process, or null.
-heurap::host::ModuleWindow* ProcessHeapWindow();
+heurap::host::ModuleWindow* BuildHeapWindow();
 
-// Why ProcessHeapWindow() is null: "" when it is not, else the reason
+// Why BuildHeapWindow() is null: "" when it is not, else the reason
 // ("this build cannot fail the process heap (the sanitizers own it)", ...).
 std::string ProcessHeapChecksOff();
 

@@ -18,6 +18,7 @@
 #include "failure_line.h"
 #include "heap_window.h"
 #include "input_file.h"
+#include "inspect/inspect_command.h"
 #include "options.h"
 #include "report_factory.h"
 #include "road_runs.h"
@@ -100,8 +101,9 @@ int Main(int argc, char** argv) {
         std::puts(heurap::tool::VersionText().c_str());
         return kPassed;
     }
+    if (options.inspect.enabled) return heurap::tool::inspect::RunInspectCommand(options);
     const bool heap_faults = options.road.faults.fail_heap != 0 || options.sweep == heurap::tool::Sweep::Heap;
-    if (heap_faults && heurap::tool::ProcessHeapWindow() == nullptr) {
+    if (heap_faults && heurap::tool::BuildHeapWindow() == nullptr) {
         PrintFailureLine(std::string(options.road.faults.fail_heap != 0 ? "--fail-heap" : "--sweep heap") + ": " +
                          heurap::tool::ProcessHeapChecksOff());
         return kBadInput;
@@ -126,7 +128,7 @@ int Main(int argc, char** argv) {
     message = std::string();
 
     heurap::host::RoadSettings settings = options.road;
-    if (options.threads == 1) settings.window = heurap::tool::ProcessHeapWindow();
+    if (options.threads == 1) settings.window = heurap::tool::BuildHeapWindow();
     std::FILE* trace_file = nullptr;
     if (!options.trace_file.empty()) {
         trace_file = std::fopen(options.trace_file.c_str(), "wb");

@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -87,6 +88,9 @@ enum OptionId {
     kVerbose,
     kHelp,
     kVersion,
+    kInspect,
+    kClass,
+    kInterface,
 };
 
 const struct option kLongOptions[] = {
@@ -122,6 +126,9 @@ const struct option kLongOptions[] = {
     {"verbose", no_argument, nullptr, kVerbose},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
+    {"inspect", no_argument, nullptr, kInspect},
+    {"class", required_argument, nullptr, kClass},
+    {"interface", required_argument, nullptr, kInterface},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -254,6 +261,20 @@ std::string UsageText() {
            "                      level-300 line each), null out-pointers, an unserved\n"
            "                      class id, a null DKIM flag pointer\n"
            "\n"
+           "Inspecting (instead of the road):\n"
+           "  --inspect           what the module is and serves, and the framework's\n"
+           "                      rules for any module: its file (class, machine,\n"
+           "                      exports, needed libraries and symbols, search paths,\n"
+           "                      stack, text relocations, initialisers, thread-local\n"
+           "                      storage), then, in a child process, the factory of\n"
+           "                      the class, every object it creates and the interfaces\n"
+           "                      each answers, each object held to the object-model\n"
+           "                      rules; one PASS, WARN, FAIL or INFO line per check with\n"
+           "                      its reason and the guide's section (--format text|json)\n"
+           "  --class ID          the class to inspect (default 0xd0ffbc1e)\n"
+           "  --interface ID      an interface id to ask every object about besides the\n"
+           "                      framework's and the service's; repeatable\n"
+           "\n"
            "Faults (counted from the load on):\n"
            "  --fail-alloc N      the N-th host allocation, and every later one, fails\n"
            "  --fail-lookup K[:CODE]\n"
@@ -309,11 +330,11 @@ std::string UsageText() {
            "Numbers may be decimal or 0x-prefixed hexadecimal.\n"
            "\n"
            "Exit status:\n"
-           "  0  the road passed\n"
+           "  0  the road passed (with --inspect: no check failed)\n"
            "  1  the module misbehaved: a crash, a hang, a kept object, reference or\n"
            "     block, a difference from what it must produce, or a step of the road\n"
            "     failing without an injected fault (a module that does not serve the\n"
-           "     class too)\n"
+           "     class too); with --inspect, a failed check\n"
            "  2  a bad command line or input (a module, page or message file that is\n"
            "     missing or cannot be read included)\n"
            "  3  the tool's own failure (running out of memory itself, a thread it\n"
@@ -334,6 +355,8 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     bool message_given = false;
     bool check_given = false;
     bool timeout_given = false;
+    bool class_given = false;
+    bool interface_given = false;
     // '+': stop at the first argument that is no option; ':': report a missing value.
     opterr = 0;
     optind = 0;
@@ -492,6 +515,23 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
             case 'h':
             case kHelp: options->help = true; break;
             case kVersion: options->version = true; break;
+            case kInspect: options->inspect.enabled = true; break;
+            case kClass:
+            case kInterface:
+                if (!ReadNumber(value, &number)) {
+                    *error = name + " needs an id (a 32-bit number), not '" + value + "'";
+                    return false;
+                }
+                if (id == kClass) {
+                    class_given = true;
+                    options->inspect.class_id = static_cast<unsigned>(number);
+                } else {
+                    interface_given = true;
+                    std::vector<unsigned>& ids = options->inspect.interfaces;
+                    const unsigned interface_id = static_cast<unsigned>(number);
+                    if (std::find(ids.begin(), ids.end(), interface_id) == ids.end()) ids.push_back(interface_id);
+                }
+                break;
             case ':': {
                 const std::string given = argv[optind - 1];
                 *error = "option " + given.substr(0, given.find('=')) + " needs a value";
@@ -568,6 +608,28 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
         options->road.seed = options->seed;
     }
     const bool injects = faults.Any();
+    if (!options->inspect.enabled && (class_given || interface_given)) {
+        *error = std::string(class_given ? "--class" : "--interface") + " needs --inspect";
+        return false;
+    }
+    if (options->inspect.enabled) {
+        const char* conflict = nullptr;
+        if (options->sweep != Sweep::None) conflict = "--sweep";
+        else if (injects) conflict = "a fault";
+        else if (check_given) conflict = "--check";
+        else if (!options->road.check) conflict = "--no-check";
+        else if (options->shuffle) conflict = "--shuffle";
+        else if (options->road.misuse) conflict = "--misuse";
+        else if (options->repeat != 1) conflict = "--repeat";
+        else if (options->threads != 1) conflict = "--threads";
+        else if (options->trace_only) conflict = "--trace-only";
+        else if (!options->trace_file.empty()) conflict = "--trace-file";
+        else if (options->format == Format::Tap) conflict = "--format tap";
+        if (conflict != nullptr) {
+            *error = std::string("--inspect runs no road and cannot be combined with ") + conflict;
+            return false;
+        }
+    }
     if (options->sweep != Sweep::None && injects) {
         *error = std::string("--sweep ") + SweepName(options->sweep) + " cannot be combined with another fault";
         return false;

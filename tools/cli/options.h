@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "heurap_road/road_driver.h"
 
@@ -11,6 +12,14 @@ namespace tool {
 
 enum class Format { Text, Tap, Json };
 enum class Sweep { None, Alloc, Lookup, Heap };
+
+// --inspect: what a module is and serves, and the object-model rules, instead
+// of the road.
+struct InspectOptions {
+    bool enabled = false;
+    unsigned class_id = 0xd0ffbc1eu;   // --class, the anti-phishing class by default
+    std::vector<unsigned> interfaces;  // --interface, each once, in order
+};
 
 struct Options {
     // What the road does: the module, the inputs' names, the level, the
@@ -33,6 +42,7 @@ struct Options {
     bool quiet = false;       // print only the outcome
     bool help = false;
     bool version = false;
+    InspectOptions inspect;
 };
 
 // Reads argv into `options` (defaults filled in first). Returns false with a

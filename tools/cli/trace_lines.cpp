@@ -1,3 +1,4 @@
+// The accepted lines as a host's log holds them, and the --trace-only report.
 #include "trace_lines.h"
 
 #include "failure_line.h"

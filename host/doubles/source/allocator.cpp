@@ -1,3 +1,4 @@
+// The host allocator: counted blocks, failures on demand, and their records.
 #include "heurap_host/allocator.h"
 
 #include <cstdio>

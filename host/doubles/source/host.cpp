@@ -1,3 +1,4 @@
+// A whole host for one module, and the snapshot of what a module leaves on it.
 #include "heurap_host/host.h"
 
 namespace heurap {

@@ -1,3 +1,4 @@
+// The host heap: the host doubles' own blocks, apart from the process heap a test fails.
 #include "heurap_host/host_heap.h"
 
 #include <cstdlib>

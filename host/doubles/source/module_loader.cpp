@@ -1,3 +1,4 @@
+// The module loader: the shared library opened, its two entries found, closed again.
 #include "heurap_host/module_loader.h"
 
 #include <dlfcn.h>

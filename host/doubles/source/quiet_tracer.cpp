@@ -1,3 +1,4 @@
+// The quiet tracer: the trace protocol with one reused buffer, nothing recorded.
 #include "heurap_host/quiet_tracer.h"
 
 #include "oru/result_codes.h"

@@ -1,3 +1,4 @@
+// The reference count of a host object and its observer.
 #include "heurap_host/ref_count.h"
 
 #include <cstdio>

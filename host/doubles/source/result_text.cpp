@@ -1,3 +1,4 @@
+// The text of a result code, from the result message table.
 #include "heurap_host/result_text.h"
 
 #include <cstdio>

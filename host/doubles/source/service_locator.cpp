@@ -1,3 +1,4 @@
+// The host service locator: the lookups it serves, fails on demand and logs.
 #include "heurap_host/service_locator.h"
 
 #include <functional>

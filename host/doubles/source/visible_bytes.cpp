@@ -1,3 +1,4 @@
+// Bytes as a host shows them: escapes for what is not printable.
 #include "heurap_host/visible_bytes.h"
 
 namespace heurap {

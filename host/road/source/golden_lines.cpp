@@ -1,3 +1,4 @@
+// The module's golden lines: the set and the road's lines in order.
 #include "heurap_road/golden_lines.h"
 
 #include "heurap_host/visible_bytes.h"

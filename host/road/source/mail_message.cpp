@@ -1,3 +1,4 @@
+// The mail message the road takes in, read from an .eml file.
 #include "heurap_road/mail_message.h"
 
 #include <cctype>

@@ -10,7 +10,7 @@
 #include "content_filtering/services/anti_phishing/interfaces/i_mail_session.h"
 #include "content_filtering/services/anti_phishing/interfaces/i_mail_session_factory.h"
 #include "heurap_host/result_text.h"
-#include "heurap_road/road_driver.h"
+#include "heurap_road/road_steps.h"
 #include "heurap_host/visible_bytes.h"
 #include "oru/interfaces/iallocator.h"
 #include "oru/interfaces/iobject.h"

@@ -1,12 +1,12 @@
 // The road's table: every step a host takes with the module, with what it must give.
 #include "heurap_road/road_steps.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
 
 #include "heurap_host/result_text.h"
-#include "heurap_road/road_driver.h"
 #include "heurap_host/visible_bytes.h"
 #include "oru/result_codes.h"
 #include "oru/types/range.h"
@@ -30,12 +30,13 @@ const char* OrNull(const std::string& text, bool present = true) {
     return present && !text.empty() ? text.c_str() : nullptr;
 }
 
-// The session of an operation only one kind of session has (the other kind
-// never gets the operation from its golden list).
+// The session of an operation only one kind of session has. The other kind
+// never gets the operation from its golden list: a table that asked it would
+// be wrong, and stops the process.
 IHttpSession* Http(IHttpSession* session) { return session; }
-IHttpSession* Http(IMailSession*) { return nullptr; }
+[[noreturn]] IHttpSession* Http(IMailSession*) { std::abort(); }
 IMailSession* Mail(IMailSession* session) { return session; }
-IMailSession* Mail(IHttpSession*) { return nullptr; }
+[[noreturn]] IMailSession* Mail(IHttpSession*) { std::abort(); }
 
 RoadStep::Text Fixed(std::string text) {
     return [text = std::move(text)](const RoadState&) { return text; };

@@ -10,7 +10,7 @@
 #include "heurap_host/module_loader.h"
 #include "oru/interfaces/iobject_factory.h"
 #include "oru/result_codes.h"
-#include "tests/support/heapfail/failing_malloc.h"
+#include "host/heapfail/failing_malloc.h"
 
 namespace {
 

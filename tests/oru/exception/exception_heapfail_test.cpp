@@ -11,7 +11,7 @@
 #include "oru/exception/result_code_exceptions.h"
 #include "oru/interfaces/itracer.h"
 #include "tests/oru/exception/exception_test_support.h"
-#include "tests/support/heapfail/failing_malloc.h"
+#include "host/heapfail/failing_malloc.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "oru/text/cast.h"
 #include "oru/text/convert_to_container.h"
 #include "tests/support/scoped_ctype.h"
-#include "tests/support/heapfail/failing_malloc.h"
+#include "host/heapfail/failing_malloc.h"
 
 namespace {
 

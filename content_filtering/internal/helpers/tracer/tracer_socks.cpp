@@ -68,15 +68,27 @@ int TracerSocks::PrepareMsg(unsigned level, char** buffer, unsigned size) {
 int TracerSocks::TraceMsg(char* buffer, unsigned length) {
     // Without a host tracer nothing is written, not even the prefix.
     if (!HasHostTracer()) return oru::result::NotSupported;
+    oru::ITracer* const wrapped = m_wrapped.get();
     if (buffer) {
         const unsigned p = m_prefix.length();
+        const char* const prefix = m_prefix.data();
+        // A prefix of 16 to 32 bytes (the service's has 22) as two 16-byte
+        // moves that overlap: no call, so the common message needs no frame.
+        if (__builtin_expect(p - 16 > 16, 0)) return TraceWithLongPrefix(buffer, length);
         buffer -= p;
         // No overflow guard needed: `length` is bounded by a size the host
         // granted through PrepareMsg, which already includes P.
         length += p;
-        std::memcpy(buffer, m_prefix.data(), p);
+        std::memcpy(buffer, prefix, 16);
+        std::memcpy(buffer + p - 16, prefix + p - 16, 16);
     }
-    return m_wrapped->TraceMsg(buffer, length);
+    return wrapped->TraceMsg(buffer, length);
+}
+
+int TracerSocks::TraceWithLongPrefix(char* buffer, unsigned length) {
+    const unsigned p = m_prefix.length();
+    std::memcpy(buffer - p, m_prefix.data(), p);
+    return m_wrapped->TraceMsg(buffer - p, length + p);
 }
 
 }  // namespace cf

@@ -64,6 +64,9 @@ protected:
 private:
     // Whether the host gave a tracer.
     bool HasHostTracer() const noexcept;
+    // TraceMsg of a non-null buffer for a prefix shorter than 16 bytes or
+    // longer than 32, out of line.
+    __attribute__((noinline)) int TraceWithLongPrefix(char* buffer, unsigned length);
 
     // The host's tracer; when the host answered the tracer lookup with
     // success and no tracer, a stand-in that declines every message.

@@ -10,7 +10,7 @@
 
 #include "oru/interfaces/itracer.h"
 #include "oru/result_codes.h"
-#include "oru/trace/trace_statement.h"
+#include "oru/trace/trace_pieces.h"
 #include "oru/types/basic_string.h"
 
 namespace cf::services::anti_phishing::heuristic {
@@ -21,16 +21,15 @@ namespace cf::services::anti_phishing::heuristic {
 // Allocates nothing in the module; throws nothing.
 template <std::size_t N>
 inline int TraceFakeCall(oru::ITracer* tracer, const oru::types::string16_t& tag, const char (&operation)[N]) {
-    // The hot path of every session call: the line is written out of line,
-    // so that a declined one costs only the host call; the operation is a
-    // literal, so its length is known there. The line has no field width, so
-    // its three pieces are appended as they are, with no padding to consider.
-    oru::detail::TraceLine(tracer, oru::ITracer::Debug, [&tag, &operation](oru::detail::TraceStream2& line) {
-        static constexpr char kSuffix[] = " (fake)";
-        line.AppendUtf16(tag.data(), tag.length());
-        line.AppendBytes(operation, N - 1);
-        line.AppendBytes(kSuffix, sizeof kSuffix - 1);
-    });
+    // The hot path of every session call. The line has no field width, and
+    // its most bytes (three a unit of the tag) fit the first buffer, so its
+    // three pieces go straight into it: the tag, short and of one-byte units,
+    // at once, and the operation and the suffix, literals, as moves of
+    // constant lengths.
+    static constexpr char kSuffix[] = " (fake)";
+    oru::detail::TracePieces(tracer, oru::ITracer::Debug, oru::detail::Utf16Piece{tag.data(), tag.length()},
+                             oru::detail::LiteralPiece<N>{operation},
+                             oru::detail::LiteralPiece<sizeof kSuffix>{kSuffix});
     return oru::result::Ok;
 }
 

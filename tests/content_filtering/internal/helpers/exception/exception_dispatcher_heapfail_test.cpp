@@ -10,7 +10,7 @@
 #include "content_filtering/internal/helpers/exception/logic_error.h"
 #include "heurap_host/tracer.h"
 #include "oru/exception/failure_exceptions.h"
-#include "tests/support/heapfail/failing_malloc.h"
+#include "host/heapfail/failing_malloc.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "content_filtering/internal/helpers/tracer/tracer_socks.h"
 #include "heurap_host/host.h"
 #include "oru/exception/result_code_exceptions.h"
-#include "tests/support/heapfail/failing_malloc.h"
+#include "host/heapfail/failing_malloc.h"
 #include "tests/support/live_objects.h"
 
 namespace {

@@ -206,6 +206,22 @@ TEST(TracerSocksPrefixTest, HostWithoutATracerMakesItDeclineEverything) {
     EXPECT_EQ(host.Counts(), before);
 }
 
+// Without a host tracer, TraceMsg writes nothing anywhere: not the prefix
+// before the caller's buffer, not a byte of the buffer or after it.
+TEST(TracerSocksPrefixTest, HostWithoutATracerLeavesEveryByteAroundTheBuffer) {
+    heurap::host::Host host;
+    host.locator.SetAnswer(oru::ITracer::IID, LookupAnswer::SucceedWithNull, 0, 1);
+    const auto socks = cf::TracerSocks::Create(&host.locator, "anti_phishing_service", '\t');
+    char block[96];
+    std::memset(block, 0x5A, sizeof block);
+    const std::string before(block, sizeof block);
+    for (unsigned length : {0u, 1u, 16u}) {
+        EXPECT_EQ(socks->TraceMsg(block + 48, length), static_cast<int>(0x80000042u));
+        EXPECT_EQ(std::string(block, sizeof block), before) << length;
+    }
+    EXPECT_EQ(host.tracer.CallCount(), 0u);
+}
+
 // Creation failures: what is thrown, the level-300 line, and nothing left.
 using TracerSocksCreateTest = test_support::HostLeakTest;
 

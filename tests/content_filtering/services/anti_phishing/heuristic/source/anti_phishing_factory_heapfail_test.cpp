@@ -9,7 +9,7 @@
 #include "content_filtering/services/anti_phishing/heuristic/source/tracer_holder.h"
 #include "heurap_host/host.h"
 #include "tests/road/road.h"
-#include "tests/support/heapfail/failing_malloc.h"
+#include "host/heapfail/failing_malloc.h"
 
 namespace {
 

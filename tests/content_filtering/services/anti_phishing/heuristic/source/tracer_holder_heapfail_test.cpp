@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "heurap_host/tracer.h"
-#include "tests/support/heapfail/failing_malloc.h"
+#include "host/heapfail/failing_malloc.h"
 #include "trace/trace.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The failing heap itself: it fails exactly the calls it is told to, in
 // every allocation form, on the arming thread only, and nothing else.
-#include "tests/support/heapfail/failing_malloc.h"
+#include "host/heapfail/failing_malloc.h"
 
 #include <gtest/gtest.h>
 

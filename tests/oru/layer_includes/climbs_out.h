@@ -1,0 +1,6 @@
+// A framework file that reaches the service through the source tree behind
+// its include root; the include check refuses it.
+#pragma once
+
+#include "oru/result_codes.h"
+#include "../../content_filtering/services/anti_phishing/interfaces/i_http_session.h"
