@@ -2,10 +2,12 @@
 //
 // failing_malloc.cpp replaces malloc, free, calloc, realloc, reallocarray,
 // posix_memalign, aligned_alloc, memalign, valloc and pvalloc of the whole
-// program. Every call is forwarded to the C library's own allocator
-// (__libc_malloc and its kin), so blocks from either side may be freed by the
-// other and malloc_usable_size keeps working. libstdc++'s operator new goes
-// through malloc, so a failed call surfaces there as std::bad_alloc.
+// program. Every call is forwarded to the next allocator in the lookup order
+// (dlsym(RTLD_NEXT, ...)): the C library's, or a preloaded sanitizer
+// runtime's, which so sees every block the program and its modules allocate.
+// The calls made while that allocator is looked up are served from a small
+// static arena. libstdc++'s operator new goes through malloc, so a failed call
+// surfaces there as std::bad_alloc.
 //
 // Nothing fails until a thread arms a window. Inside the window the
 // allocation calls of that thread alone (free does not count; realloc to size
@@ -21,7 +23,9 @@
 //
 // Test programs named *_heapfail_test.cpp and the command-line host link the
 // replacement; neither is built with it under the sanitizers, which own
-// malloc themselves.
+// malloc themselves. A tool that replaces malloc in the executable itself
+// (valgrind's) takes the calls before they reach here: WatchesThisProcess()
+// tells, so that a program stands aside instead of counting nothing.
 //
 // A sweep that fails each allocation of an operation in turn:
 //
@@ -71,6 +75,10 @@ std::size_t Failures() noexcept;
 // True when the current (or last) window failed at least one call, that is,
 // when the operation reached its n-th allocation.
 inline bool Triggered() noexcept { return Failures() != 0; }
+
+// True when the program's malloc calls come here: a counted window sees an
+// allocation. False when another allocator has replaced these functions.
+bool WatchesThisProcess() noexcept;
 
 // Arms a window for the lifetime of the object and disarms it at the end.
 class Window {

@@ -99,17 +99,27 @@ TEST(HostTracer, ReportsProtocolFaults) {
              char* b = nullptr;
              t.PrepareMsg(800, &b, 4);
              b[4] = 'x';
+             b[6] = 'x';
              t.TraceMsg(b, 4);
          },
-         "guard bytes of a buffer overwritten"},
+         "guard bytes of a buffer overwritten (a buffer of 4 bytes, overwritten at offset 4)"},
         {"write before the start",
          [](Tracer& t) {
              char* b = nullptr;
              t.PrepareMsg(800, &b, 4);
+             b[-3] = 'x';
              b[-1] = 'x';
              t.TraceMsg(b, 4);
          },
-         "guard bytes of a buffer overwritten"},
+         "guard bytes of a buffer overwritten (a buffer of 4 bytes, overwritten at offset -3)"},
+        {"submit a buffer twice",
+         [](Tracer& t) {
+             char* b = nullptr;
+             t.PrepareMsg(800, &b, 4);
+             t.TraceMsg(b, 1);
+             EXPECT_EQ(t.TraceMsg(b, 1), oru::result::InvalidArgument);
+         },
+         "TraceMsg of a buffer already submitted (a second TraceMsg of one message)"},
         {"length beyond the buffer",
          [](Tracer& t) {
              char* b = nullptr;

@@ -68,8 +68,9 @@ TEST_F(RoadDriverTest, TheRoadPassesEveryCheckAtEachLevel) {
         EXPECT_EQ(run.end.status, RoadEnd::Status::Passed) << run.FirstDifference();
         EXPECT_TRUE(run.differences.empty()) << run.FirstDifference();
         EXPECT_EQ(run.end.step, "");
-        // The road's 13 lines (2 of them up to 700), and three at 300 of the misuse.
-        const std::size_t shown = level >= 800 ? 13 + 3 : level >= 700 ? 2 + 3 : 0;
+        // The road's 13 lines (2 of them up to 700), and of the misuse three at
+        // 300 and the 7 session lines of the calls with empty and null arguments.
+        const std::size_t shown = level >= 800 ? 13 + 3 + 7 : level >= 700 ? 2 + 3 : 0;
         EXPECT_EQ(run.lines.size(), shown);
     }
 }
@@ -178,6 +179,13 @@ TEST(RoadSteps, TheTableWritesTheGoldenRoadInOrder) {
     }
     std::vector<std::string> expected;
     for (const heurap::host::ExpectedLine& line : golden.RoadLines()) expected.push_back(line.text);
+    // After the road, the misuse's calls with empty and null arguments write
+    // their operations' lines again.
+    expected.push_back(golden.SessionLine(golden.http_tag, "AppendHtml").text);
+    for (const char* operation :
+         {"AddText", "AddImage", "AddAttachment", "AddUrl", "SetObjectOrigin", "SetMessageSubject"}) {
+        expected.push_back(golden.SessionLine(golden.mail_tag, operation).text);
+    }
     EXPECT_EQ(road, expected);
     EXPECT_EQ(misuse, 3u);
 }

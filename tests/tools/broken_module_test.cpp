@@ -54,7 +54,7 @@ struct BrokenCase {
 void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.fault; }
 
 const BrokenCase kCases[] = {
-    {"crash_in_session", {}, "AppendHtml", "http_session.AppendHtml", "signal 11 (a crash) during: AppendHtml", "crashed", 11,
+    {"crash_in_session", {}, "AppendHtml", "http_session.AppendHtml", "signal 11 (a crash) during: http_session.AppendHtml", "crashed", 11,
      kServiceCreatedShown, kAfterAppendHtml, false},
     {"hang_in_session", {"--timeout", kTimeout}, "AppendHtml", "http_session.AppendHtml", nullptr, "hung", 0, kServiceCreatedShown,
      kAfterAppendHtml, false},

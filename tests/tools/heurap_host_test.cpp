@@ -185,8 +185,9 @@ TEST(HeurapHostTest, HelpNamesEveryOption) {
     for (const char* option :
          {"--module", "--level", "--page", "--message", "--samples", "--fail-alloc", "--fail-lookup",
           "--fail-lookups-from", "--fail-heap", "--refuse-enlargements", "--fail-prepare", "--no-level-answer",
-          "--null-lookup", "--misuse", "--check", "--quiet", "--verbose", "--format", "--trace-file",
-          "--trace-only", "--report", "--sweep", "--timeout", "--no-fork", "--repeat", "--threads", "--max-input", "--version",
+          "--null-lookup", "--misuse", "--check", "--no-check", "--shuffle", "--seed", "--core", "--quiet", "--verbose",
+          "--format", "--trace-file", "--trace-only", "--report", "--sweep", "--timeout", "--no-fork", "--repeat",
+          "--threads", "--max-input", "--version",
           "--help"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
@@ -195,16 +196,19 @@ TEST(HeurapHostTest, HelpNamesEveryOption) {
 TEST(HeurapHostTest, ReportsAModuleThatCannotBeUsedInOneLine) {
     struct Case {
         std::string module;
+        int status;         // a file that is not there is a bad input; one without the entries a bad module
         std::string error;  // the one line on standard error
     };
     const std::string no_entry = BrokenModule("no_entry");
     const Case cases[] = {
-        {"/nonexistent/libheurap_fake.so", "heurap-host: module file not found: /nonexistent/libheurap_fake.so\n"},
-        {no_entry, "heurap-host: module " + no_entry + " has no entry oruGetObjectFactory\n"},
+        {"/nonexistent/libheurap_fake.so", 2,
+         "heurap-host: cannot read the module /nonexistent/libheurap_fake.so: No such file or directory\n"},
+        {"/", 2, "heurap-host: cannot read the module /: not a regular file\n"},
+        {no_entry, 1, "heurap-host: module " + no_entry + " has no entry oruGetObjectFactory\n"},
     };
     for (const Case& c : cases) {
         const ToolRun run = RunToolOn(c.module, {});
-        EXPECT_EQ(run.status, 1) << c.module;
+        EXPECT_EQ(run.status, c.status) << c.module;
         EXPECT_EQ(run.err, c.error);
     }
 }
@@ -216,11 +220,13 @@ TEST(HeurapHostTest, FindsAModuleThatBreaksItsEntriesOrFactory) {
         const char* reason;  // what the one line on standard error says
     };
     const Case cases[] = {
-        {"no_object", {"--check"},
+        {"no_object", {"--no-check"},
          "oruGetObjectFactory(locator, 0xd0ffbc1e, &factory) returned 0x00000000 (No error) without its object"},
-        // Without --check only the end shows it.
-        {"keeps_live_object", {}, "oruCanUnloadModule() returned 0x00000001 (False): the module keeps live objects"},
-        {"not_implemented", {"--check"},
+        {"keeps_live_object", {}, "oruCanUnloadModule() returned 0x00000001 (False)"},
+        // Without the comparisons the end still shows it.
+        {"keeps_live_object", {"--no-check"},
+         "oruCanUnloadModule() returned 0x00000001 (False): the module keeps live objects"},
+        {"not_implemented", {},
          "CreateInstance(IAntiPhishingServiceFactory) returned 0x80000043 (Not implemented), expected 0x00000000"},
     };
     for (const Case& c : cases) {
@@ -232,7 +238,7 @@ TEST(HeurapHostTest, FindsAModuleThatBreaksItsEntriesOrFactory) {
     }
 }
 
-TEST(HeurapHostTest, CheckModeFindsSizesAndLevelsThatDiffer) {
+TEST(HeurapHostTest, TheDefaultRunFindsSizesAndLevelsThatDiffer) {
     struct Case {
         const char* fault;
         std::vector<std::string> arguments;
@@ -246,9 +252,6 @@ TEST(HeurapHostTest, CheckModeFindsSizesAndLevelsThatDiffer) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = c.arguments;
-        const ToolRun plain = RunToolOn(BrokenModule(c.fault), arguments);
-        EXPECT_EQ(plain.status, 0) << c.fault << ": without --check nothing is compared\n" << plain.err;
-        arguments.push_back("--check");
         const ToolRun checked = RunToolOn(BrokenModule(c.fault), arguments);
         EXPECT_EQ(checked.status, 1) << c.fault << "\n" << checked.out;
         const std::vector<std::string> errors = checked.ErrorLines();
@@ -256,6 +259,10 @@ TEST(HeurapHostTest, CheckModeFindsSizesAndLevelsThatDiffer) {
         for (const char* reason : c.reasons) {
             EXPECT_NE(errors[0].find(reason), std::string::npos) << c.fault << ": " << errors[0];
         }
+        // A module that writes other lines on purpose runs through without the comparisons.
+        arguments.push_back("--no-check");
+        const ToolRun plain = RunToolOn(BrokenModule(c.fault), arguments);
+        EXPECT_EQ(plain.status, 0) << c.fault << ": --no-check compares no lines\n" << plain.err;
     }
 }
 

@@ -124,7 +124,7 @@ void CrashAfterOneStep(heurap::tool::Report& report) {
     crash.status = RunOutcome::Status::Crashed;
     crash.step = "AppendHtml";
     crash.signal = 11;
-    crash.text = "signal 11 (a crash) during: AppendHtml";
+    crash.text = "signal 11 (a crash) during: http_session.AppendHtml";
     report.Outcome(crash);
 }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace heurap {
 namespace tool {
@@ -28,9 +29,10 @@ std::string TooLarge(std::size_t max_bytes) {
 // Reads `fd` to its end, refusing more than `max_bytes`.
 bool ReadAll(int fd, std::size_t max_bytes, std::string* bytes, std::string* reason) {
     std::string content;
-    char chunk[65536];
+    // On the heap: the tool runs under small stack limits too.
+    std::vector<char> chunk(65536);
     for (;;) {
-        const ssize_t got = read(fd, chunk, sizeof chunk);
+        const ssize_t got = read(fd, chunk.data(), chunk.size());
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -41,7 +43,7 @@ bool ReadAll(int fd, std::size_t max_bytes, std::string* bytes, std::string* rea
             *reason = TooLarge(max_bytes);
             return false;
         }
-        content.append(chunk, static_cast<std::size_t>(got));
+        content.append(chunk.data(), static_cast<std::size_t>(got));
     }
     *bytes = std::move(content);
     return true;

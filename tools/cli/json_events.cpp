@@ -65,7 +65,7 @@ json Head(const Options& options) {
              {"timeout", options.timeout},
              {"max_input", options.max_input},
              {"fork", !options.no_fork},
-             {"seed", nullptr},
+             {"seed", road.shuffle ? json(road.seed) : json(nullptr)},
          }},
         {"faults", Faults(road.faults)},
     };

@@ -1,6 +1,11 @@
 // heurap-host: runs the anti-phishing module's whole road for a person, a
 // script or a CI system, or checks it (see --help). The road runs in a child
 // process unless --no-fork says otherwise.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -39,8 +44,11 @@ int RunRoad(const heurap::tool::Options& options, const heurap::host::RoadSettin
         heurap::tool::RunRoads(options, settings, inputs, watch);
         outcome = watch.Outcome();
     } else {
+        heurap::tool::ChildSettings child_settings;
+        child_settings.timeout_seconds = options.timeout;
+        child_settings.core = options.core;
         const heurap::tool::ChildEnd child =
-            heurap::tool::RunInChild(options.timeout, watch, [&](heurap::tool::RunEvents& observer) {
+            heurap::tool::RunInChild(child_settings, watch, [&](heurap::tool::RunEvents& observer) {
                 return heurap::tool::RunRoads(options, settings, inputs, observer);
             });
         if (!watch.ToolError().empty()) {
@@ -50,15 +58,36 @@ int RunRoad(const heurap::tool::Options& options, const heurap::host::RoadSettin
         outcome = watch.Outcome(child, options.timeout);
     }
     // A trace file that could not be written is the tool's failure, before the outcome.
-    if (trace_file != nullptr && std::fflush(trace_file) != 0) {
+    if (trace_file != nullptr && (std::fflush(trace_file) != 0 || std::ferror(trace_file) != 0)) {
+        if (errno == 0) errno = EIO;
         PrintFailureLine("cannot write the trace file " + options.trace_file + ": " + std::strerror(errno));
         return kToolFailure;
     }
     report.Outcome(outcome);
+    if (outcome.status == heurap::tool::RunOutcome::Status::Interrupted) {
+        return heurap::tool::InterruptedExitStatus(outcome.signal);
+    }
     return outcome.status == heurap::tool::RunOutcome::Status::Passed ? kPassed : kMisbehaved;
 }
 
+// The module file exists and can be read: otherwise a bad input, named, not a
+// module that failed to load.
+bool CheckModuleFile(const std::string& path, std::string* reason) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    struct stat info;
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    close(fd);
+    if (!regular) *reason = "not a regular file";
+    return regular;
+}
+
 int Main(int argc, char** argv) {
+    // A file-size limit makes a write fail (EFBIG) instead of killing the tool.
+    signal(SIGXFSZ, SIG_IGN);
     heurap::tool::Options options;
     std::string error;
     if (!heurap::tool::ParseOptions(argc, argv, &options, &error)) {
@@ -76,8 +105,14 @@ int Main(int argc, char** argv) {
     if (options.inspect.enabled) return heurap::tool::inspect::RunInspectCommand(options);
     const bool heap_faults = options.road.faults.fail_heap != 0 || options.sweep == heurap::tool::Sweep::Heap;
     if (heap_faults && heurap::tool::BuildHeapWindow() == nullptr) {
-        PrintFailureLine(std::string(options.road.faults.fail_heap != 0 ? "--fail-heap" : "--sweep heap") +
-                         ": this build cannot fail the process heap (the sanitizers own it)");
+        PrintFailureLine(std::string(options.road.faults.fail_heap != 0 ? "--fail-heap" : "--sweep heap") + ": " +
+                         heurap::tool::ProcessHeapChecksOff());
+        return kBadInput;
+    }
+    // Never a silent window that counts nothing: the run says the checks are off.
+    if (heurap::tool::ProcessHeapReplaced()) PrintFailureLine(heurap::tool::ProcessHeapChecksOff());
+    if (!CheckModuleFile(options.road.module_path, &error)) {
+        PrintFailureLine("cannot read the module " + options.road.module_path + ": " + error);
         return kBadInput;
     }
     heurap::tool::RoadInputs inputs;

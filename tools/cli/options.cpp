@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "heurap_fake/version.h"
 #include "install_paths.h"
@@ -68,6 +71,10 @@ enum OptionId {
     kNoLevelAnswer,
     kMisuse,
     kCheck,
+    kNoCheck,
+    kShuffle,
+    kSeed,
+    kCore,
     kSweep,
     kRepeat,
     kThreads,
@@ -103,6 +110,10 @@ const struct option kLongOptions[] = {
     {"no-level-answer", no_argument, nullptr, kNoLevelAnswer},
     {"misuse", no_argument, nullptr, kMisuse},
     {"check", no_argument, nullptr, kCheck},
+    {"no-check", no_argument, nullptr, kNoCheck},
+    {"shuffle", no_argument, nullptr, kShuffle},
+    {"seed", required_argument, nullptr, kSeed},
+    {"core", no_argument, nullptr, kCore},
     {"sweep", required_argument, nullptr, kSweep},
     {"repeat", required_argument, nullptr, kRepeat},
     {"threads", required_argument, nullptr, kThreads},
@@ -164,6 +175,56 @@ const char* FormatName(Format format) {
     return "text";
 }
 
+namespace {
+
+std::string ShellWord(const std::string& word) {
+    const bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                               "0123456789_-+=.,/:@%") == std::string::npos;
+    if (plain) return word;
+    std::string quoted = "'";
+    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string Hex(unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", value);
+    return text;
+}
+
+}  // namespace
+
+std::string ReproducingCommand(const Options& options, const heurap::host::RoadFaults& faults) {
+    const heurap::host::RoadSettings& road = options.road;
+    std::vector<std::string> words = {"heurap-host", "--module", road.module_path};
+    if (road.page_path != options.samples_dir + "/login_page.html") words.insert(words.end(), {"--page", road.page_path});
+    if (road.message_path != options.samples_dir + "/message.eml") {
+        words.insert(words.end(), {"--message", road.message_path});
+    }
+    if (road.level != 800) words.insert(words.end(), {"--level", std::to_string(road.level)});
+    if (road.misuse) words.push_back("--misuse");
+    if (!road.check) words.push_back("--no-check");
+    if (faults.fail_allocation != 0) words.insert(words.end(), {"--fail-alloc", std::to_string(faults.fail_allocation)});
+    if (faults.fail_lookup != 0) {
+        std::string point = std::to_string(faults.fail_lookup);
+        if (faults.lookup_failure != oru::result::NoInterface) {
+            point += ":" + Hex(static_cast<unsigned>(faults.lookup_failure));
+        }
+        words.insert(words.end(), {faults.fail_later_lookups ? "--fail-lookups-from" : "--fail-lookup", point});
+    }
+    if (faults.null_lookup != 0) words.insert(words.end(), {"--null-lookup", std::to_string(faults.null_lookup)});
+    if (faults.fail_heap != 0) words.insert(words.end(), {"--fail-heap", std::to_string(faults.fail_heap)});
+    if (faults.refuse_enlargements) words.push_back("--refuse-enlargements");
+    if (faults.fail_prepare) {
+        words.insert(words.end(), {"--fail-prepare", Hex(static_cast<unsigned>(faults.prepare_failure))});
+    }
+    if (faults.no_level_answer) words.push_back("--no-level-answer");
+    if (options.timeout != 30) words.insert(words.end(), {"--timeout", std::to_string(options.timeout)});
+    std::string command;
+    for (const std::string& word : words) command += (command.empty() ? "" : " ") + ShellWord(word);
+    return command;
+}
+
 std::string VersionText() { return "heurap-host " HEURAP_FAKE_VERSION_STRING; }
 
 std::string UsageText() {
@@ -181,7 +242,8 @@ std::string UsageText() {
            "report up to there is complete.\n"
            "\n"
            "Inputs:\n"
-           "  --module PATH       module to load (default: " + DefaultModulePath() + ")\n"
+           "  --module PATH       module to load (default: " + DefaultModulePath() + ");\n"
+           "                      a name without a slash is a file in this directory\n"
            "  --page FILE         HTML page for the HTTP session, or - for standard input\n"
            "                      (default: SAMPLES/login_page.html)\n"
            "  --message FILE      mail message for the mail session, or - (default:\n"
@@ -196,14 +258,19 @@ std::string UsageText() {
            "                      700 hides the session lines, 0 hides every line;\n"
            "                      the results stay the same\n"
            "\n"
-           "Checking:\n"
-           "  --check             compare every result, line, size, count and reference\n"
-           "                      with what the module must produce; exit 1 naming\n"
-           "                      the first difference in one line. With a fault it\n"
-           "                      checks what holds under faults: no success without its\n"
-           "                      object, failures are failure codes, only level-300\n"
-           "                      lines are new, and every reference, block and object\n"
-           "                      is back at the end\n"
+           "Checking (every run):\n"
+           "                      every result, line (level, sizes asked for, exact\n"
+           "                      bytes), record, count, reference and live-object\n"
+           "                      answer is compared with what the module must produce;\n"
+           "                      exit 1 naming the first difference in one line. With\n"
+           "                      a fault the result is the code the contract gives and\n"
+           "                      the lines are the golden ones up to the failed call,\n"
+           "                      plus its one level-300 line\n"
+           "  --check             the default, accepted for older scripts\n"
+           "  --no-check          compare no lines and records (a module that writes\n"
+           "                      other lines on purpose); crashes, hangs, leaks, a\n"
+           "                      success without its object and broken protocol\n"
+           "                      still fail\n"
            "  --misuse            also make the calls of a careless host: a null io, a\n"
            "                      null or already set service pointer (0x80000040 and a\n"
            "                      level-300 line each), null out-pointers, an unserved\n"
@@ -263,8 +330,16 @@ std::string UsageText() {
            "  --verbose           also print every service lookup, allocation count and\n"
            "                      each step's time\n"
            "\n"
+           "  --shuffle           the releases in a random order and the HTTP and mail\n"
+           "                      sessions' calls interleaved at random, every check\n"
+           "                      still applied; the seed is printed in every report\n"
+           "  --seed N            the seed of --shuffle's order (default: drawn)\n"
+           "\n"
            "Running:\n"
-           "  --timeout SECONDS   a road not done by then is a hang (default 30)\n"
+           "  --timeout SECONDS   one module call that sends nothing for this long is a\n"
+           "                      hang (default 30); not with --no-fork\n"
+           "  --core              a crash of the child may write a core file (as\n"
+           "                      ulimit -c allows); without it none is written\n"
            "  --no-fork           run the module in this process (for a debugger): a\n"
            "                      crash is the system's, with its core dump\n"
            "  --help              print this text\n"
@@ -276,11 +351,15 @@ std::string UsageText() {
            "Exit status:\n"
            "  0  the road passed (with --inspect: no check failed)\n"
            "  1  the module misbehaved: a crash, a hang, a kept object, reference or\n"
-           "     block, a difference under --check, or a step of the road failing without\n"
-           "     an injected fault (a module that does not serve the class too); with\n"
-           "     --inspect, a failed check\n"
-           "  2  a bad command line or input\n"
-           "  3  the tool's own failure (running out of memory itself included)\n";
+           "     block, a difference from what it must produce, or a step of the road\n"
+           "     failing without an injected fault (a module that does not serve the\n"
+           "     class too); with --inspect, a failed check\n"
+           "  2  a bad command line or input (a module, page or message file that is\n"
+           "     missing or cannot be read included)\n"
+           "  3  the tool's own failure (running out of memory itself, a thread it\n"
+           "     could not start, a trace file it could not write included)\n"
+           "  130, 143  interrupted by SIGINT or SIGTERM: the child and everything it\n"
+           "     started killed, the report complete with the outcome \"interrupted\"\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
@@ -288,8 +367,13 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     options->road.module_path = DefaultModulePath();
     options->samples_dir = DefaultSamplesDir();
     heurap::host::RoadFaults& faults = options->road.faults;
+    options->road.check = true;  // strict unless --no-check
     std::string page;
     std::string message;
+    bool page_given = false;
+    bool message_given = false;
+    bool check_given = false;
+    bool timeout_given = false;
     bool class_given = false;
     bool interface_given = false;
     // '+': stop at the first argument that is no option; ':': report a missing value.
@@ -328,8 +412,14 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
         };
         switch (id) {
             case kModule: options->road.module_path = value; break;
-            case kPage: page = value; break;
-            case kMessage: message = value; break;
+            case kPage:
+                page = value;
+                page_given = true;
+                break;
+            case kMessage:
+                message = value;
+                message_given = true;
+                break;
             case kSamples: options->samples_dir = value; break;
             case kLevel:
                 if (!ReadNumber(value, &number)) {
@@ -363,7 +453,18 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
                 break;
             case kNoLevelAnswer: faults.no_level_answer = true; break;
             case kMisuse: options->road.misuse = true; break;
-            case kCheck: options->road.check = true; break;
+            case kCheck: check_given = true; break;
+            case kNoCheck: options->road.check = false; break;
+            case kShuffle: options->shuffle = true; break;
+            case kSeed:
+                if (!ReadNumber(value, &number)) {
+                    *error = "--seed needs a number from 0 to 4294967295, not '" + value + "'";
+                    return false;
+                }
+                options->seed = static_cast<unsigned>(number);
+                options->seed_given = true;
+                break;
+            case kCore: options->core = true; break;
             case kSweep:
                 if (value == "alloc") {
                     options->sweep = Sweep::Alloc;
@@ -423,7 +524,12 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
             case kTimeout: {
                 std::size_t seconds = 0;
                 if (!number_from_one(&seconds)) return false;
+                if (seconds > 86400) {
+                    *error = "--timeout needs a number of seconds from 1 to 86400, not '" + value + "'";
+                    return false;
+                }
                 options->timeout = static_cast<unsigned>(seconds);
+                timeout_given = true;
                 break;
             }
             case kMaxInput:
@@ -479,6 +585,57 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     }
     if (options->help || options->version) return true;
 
+    if (options->road.module_path.empty()) {
+        *error = "--module needs a file name";
+        return false;
+    }
+    // A bare file name is a file here, not a name for the dynamic loader's search.
+    if (options->road.module_path.find('/') == std::string::npos) {
+        options->road.module_path = "./" + options->road.module_path;
+    }
+    if ((page_given && page.empty()) || (message_given && message.empty())) {
+        *error = std::string(page_given && page.empty() ? "--page" : "--message") +
+                 " needs a file name or -, not an empty one";
+        return false;
+    }
+    if (check_given && !options->road.check) {
+        *error = "--check and --no-check contradict each other";
+        return false;
+    }
+    if (options->quiet && options->road.verbose) {
+        *error = "--quiet and --verbose contradict each other";
+        return false;
+    }
+    if (options->quiet && options->trace_only) {
+        *error = "--quiet and --trace-only contradict each other";
+        return false;
+    }
+    if (options->no_fork && timeout_given) {
+        *error = "--timeout cannot be combined with --no-fork: only a child can be stopped in a call that hangs";
+        return false;
+    }
+    if (options->no_fork && options->core) {
+        *error = "--core is for the child; under --no-fork a crash is the system's already";
+        return false;
+    }
+    if (options->seed_given && !options->shuffle) {
+        *error = "--seed needs --shuffle";
+        return false;
+    }
+    if (options->shuffle && options->sweep != Sweep::None) {
+        *error = "--shuffle cannot be combined with --sweep";
+        return false;
+    }
+    if (options->shuffle && options->threads != 1) {
+        *error = "--shuffle cannot be combined with --threads: the threads' roads are the sessions' calls alone";
+        return false;
+    }
+    if (options->shuffle) {
+        // Drawn when not given; every report prints it, so the order can be had again.
+        if (!options->seed_given) options->seed = std::random_device()();
+        options->road.shuffle = true;
+        options->road.seed = options->seed;
+    }
     const bool injects = faults.Any();
     if (!options->inspect.enabled && (class_given || interface_given)) {
         *error = std::string(class_given ? "--class" : "--interface") + " needs --inspect";
@@ -488,7 +645,9 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
         const char* conflict = nullptr;
         if (options->sweep != Sweep::None) conflict = "--sweep";
         else if (injects) conflict = "a fault";
-        else if (options->road.check) conflict = "--check";
+        else if (check_given) conflict = "--check";
+        else if (!options->road.check) conflict = "--no-check";
+        else if (options->shuffle) conflict = "--shuffle";
         else if (options->road.misuse) conflict = "--misuse";
         else if (options->repeat != 1) conflict = "--repeat";
         else if (options->threads != 1) conflict = "--threads";

@@ -38,7 +38,11 @@ struct Options {
     std::string trace_file;   // every accepted line's bytes, one per line
     bool trace_only = false;  // print just the lines
     bool no_fork = false;     // run the module in this process
-    unsigned timeout = 30;    // seconds a road may take in its child
+    unsigned timeout = 30;    // seconds one module call may go without an event, in the child
+    bool core = false;        // a crash in the child may dump core
+    bool shuffle = false;     // releases and the two sessions' calls in a random order
+    unsigned seed = 0;        // the order's seed (--seed, or drawn when --shuffle has none)
+    bool seed_given = false;
     std::size_t max_input = std::size_t(64) << 20;  // bytes of --page or --message
     std::size_t repeat = 1;   // roads in one process
     unsigned threads = 1;     // threads running roads at once
@@ -57,6 +61,12 @@ std::string UsageText();
 
 // "heurap-host X.Y.Z".
 std::string VersionText();
+
+// The command line that runs the road of `options` once with `faults`
+// instead of its own ("heurap-host --module ./m.so --fail-lookup 5"): what a
+// failed sweep point prints to be run alone. Arguments are quoted for a POSIX
+// shell where they need it.
+std::string ReproducingCommand(const Options& options, const heurap::host::RoadFaults& faults);
 
 // The name of a --sweep or --format value as written on the command line.
 const char* SweepName(Sweep sweep);

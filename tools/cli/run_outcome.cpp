@@ -9,6 +9,7 @@ const char* StatusName(RunOutcome::Status status) {
         case RunOutcome::Status::Failed: return "failed";
         case RunOutcome::Status::Crashed: return "crashed";
         case RunOutcome::Status::Hung: return "hung";
+        case RunOutcome::Status::Interrupted: return "interrupted";
         case RunOutcome::Status::Passed: break;
     }
     return "passed";

@@ -1,5 +1,5 @@
 // How a run ended, as the process that watched it saw it: passed, failed,
-// crashed or hung, with the call it stopped in and the outcome line.
+// crashed, hung or interrupted, with the call it stopped in and the outcome line.
 #pragma once
 
 #include <string>
@@ -8,15 +8,15 @@ namespace heurap {
 namespace tool {
 
 struct RunOutcome {
-    enum class Status { Passed, Failed, Crashed, Hung };
+    enum class Status { Passed, Failed, Crashed, Hung, Interrupted };
     Status status = Status::Passed;
     std::string step;  // the call the road stopped in ("" when it went all the way)
-    int signal = 0;    // for a crash
+    int signal = 0;    // for a crash, or the tool's signal when interrupted
     std::string text;  // the outcome line, without "heurap-host: "
     bool fault_reached = true;
 };
 
-// "passed", "failed", "crashed", "hung".
+// "passed", "failed", "crashed", "hung", "interrupted".
 const char* StatusName(RunOutcome::Status status);
 
 }  // namespace tool

@@ -8,6 +8,18 @@
 namespace heurap {
 namespace tool {
 
+void RunWatch::Step(const heurap::host::StepName& step) {
+    m_object = step.object;
+    ForwardingEvents::Step(step);
+}
+
+std::string RunWatch::CallId() const {
+    // A call of the step's own object; the host's own steps and the calls
+    // that name their object already ("the threads' session calls") stand alone.
+    if (m_object.empty() || m_object == "host" || m_call.find(' ') != std::string::npos) return m_call;
+    return m_object + "." + m_call;
+}
+
 void RunWatch::Call(const std::string& call) {
     m_call = call;
     ForwardingEvents::Call(call);
@@ -44,26 +56,34 @@ RunOutcome RunWatch::Outcome() const {
 RunOutcome RunWatch::Outcome(const ChildEnd& child, unsigned timeout_seconds) const {
     if (child.kind == ChildEnd::Kind::Exited && m_ended && m_error.empty()) return Outcome();
     RunOutcome outcome;
-    outcome.step = m_call;
+    const std::string call = CallId();
+    outcome.step = call;
     switch (child.kind) {
         case ChildEnd::Kind::TimedOut:
             outcome.status = RunOutcome::Status::Hung;
-            outcome.text = "no end within " + std::to_string(timeout_seconds) + (timeout_seconds == 1 ? " second" : " seconds") +
-                           " (a hang) during: " + m_call;
+            outcome.text = "no progress within " + std::to_string(timeout_seconds) +
+                           (timeout_seconds == 1 ? " second" : " seconds") + " (a hang) during: " + call;
             break;
         case ChildEnd::Kind::Signaled:
             outcome.status = RunOutcome::Status::Crashed;
             outcome.signal = child.signal;
             outcome.text = "signal " + std::to_string(child.signal) +
                            (child.signal == SIGABRT ? " (an abort)" : child.signal == SIGKILL ? " (killed)" : " (a crash)") +
-                           " during: " + m_call;
+                           " during: " + call;
+            if (!child.crash.empty()) outcome.text += ", " + child.crash;
+            break;
+        case ChildEnd::Kind::Interrupted:
+            outcome.status = RunOutcome::Status::Interrupted;
+            outcome.signal = child.signal;
+            outcome.text = std::string("interrupted by ") + (child.signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                           " during: " + call + "; the module's process was killed";
             break;
         case ChildEnd::Kind::Exited:
             // Ended without finishing the road: exit() inside the module, or a
             // sanitizer's report.
             outcome.status = RunOutcome::Status::Crashed;
             outcome.text = "the module's process ended with exit status " + std::to_string(child.status) +
-                           " during: " + m_call;
+                           " during: " + call;
             break;
     }
     return outcome;

@@ -20,6 +20,7 @@ public:
     // `trace_file` may be null.
     RunWatch(Report* report, std::FILE* trace_file) : ForwardingEvents(report), m_trace_file(trace_file) {}
 
+    void Step(const heurap::host::StepName& step) override;
     void Call(const std::string& call) override;
     void Trace(const heurap::host::TraceMessage& message) override;
     void QuietTrace(const heurap::host::TraceMessage& message, const heurap::host::RoadPlace& place) override;
@@ -34,8 +35,12 @@ public:
     const std::string& ToolError() const { return m_error; }
 
 private:
+    // The call in progress qualified by its object ("http_session.GetVerdict").
+    std::string CallId() const;
+
     std::FILE* m_trace_file;
     std::string m_call = "load";
+    std::string m_object = "module";  // the object of the step in progress, to qualify m_call
     bool m_ended = false;
     heurap::host::RoadEnd m_end;
     std::string m_error;

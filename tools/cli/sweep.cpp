@@ -40,8 +40,17 @@ int RunSweep(const Options& options, const heurap::host::RoadSettings& settings,
             PrintFailureLine(watch.ToolError());
             return kToolFailure;
         }
-        const RunOutcome outcome = watch.Outcome(child, options.timeout);
+        RunOutcome outcome = watch.Outcome(child, options.timeout);
+        if (outcome.status == RunOutcome::Status::Interrupted) {
+            report.Point(options.sweep, point, outcome);
+            report.SweepEnd(passed, failed);
+            return InterruptedExitStatus(outcome.signal);
+        }
         ++(outcome.status == RunOutcome::Status::Passed ? passed : failed);
+        // A failed point says how to run it alone.
+        if (outcome.status != RunOutcome::Status::Passed) {
+            outcome.text += "; reproduce with: " + ReproducingCommand(options, road.faults);
+        }
         report.Point(options.sweep, point, outcome);
         const bool ended = outcome.status == RunOutcome::Status::Passed || outcome.status == RunOutcome::Status::Failed;
         if (ended && !outcome.fault_reached) break;

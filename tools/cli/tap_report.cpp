@@ -22,6 +22,23 @@ std::string Quoted(const std::string& text) {
     return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// A YAML scalar as a list item: TAP::Parser's reader takes "- " followed by
+// anything with ": " in it for a mapping, quoted or not, so the colon is
+// written as the escape "\x3a", which every YAML reader decodes.
+std::string QuotedItem(const std::string& text) {
+    std::string quoted = Quoted(text);
+    std::string out;
+    out.reserve(quoted.size());
+    for (std::size_t i = 0; i < quoted.size(); ++i) {
+        if (quoted[i] == ':' && i + 1 < quoted.size() && quoted[i + 1] == ' ') {
+            out += "\\x3a";
+        } else {
+            out += quoted[i];
+        }
+    }
+    return out;
+}
+
 // A point's description: one line, no machine path, and '#' and '\' escaped
 // so that a harness reads neither a directive nor an escape into it.
 std::string Description(const std::string& text) {
@@ -61,6 +78,12 @@ struct Found {
     std::string call;
 };
 
+// The call of a step id ("AppendHtml" of "http_session.AppendHtml").
+std::string CallOf(const std::string& step_id) {
+    const std::size_t dot = step_id.rfind('.');
+    return dot == std::string::npos ? step_id : step_id.substr(dot + 1);
+}
+
 // What a run that did not reach its end got, and where: the signal or the
 // timeout, against the end of the step it stopped in.
 Yaml Unfinished(const RunOutcome& outcome, const std::string& step_id) {
@@ -71,7 +94,7 @@ Yaml Unfinished(const RunOutcome& outcome, const std::string& step_id) {
     yaml.Add("got", during == std::string::npos ? outcome.text : outcome.text.substr(0, during));
     yaml.Add("expected", "the end of " + (outcome.step.empty() ? std::string("the road") : outcome.step));
     yaml.Add("step", step_id);
-    yaml.Add("call", outcome.step);
+    yaml.Add("call", CallOf(outcome.step));
     if (outcome.signal != 0) yaml.Add("signal", std::to_string(outcome.signal));
     return yaml;
 }
@@ -151,7 +174,7 @@ public:
             yaml.Add("got", parts.got);
             yaml.Add("expected", parts.expected);
             yaml.Add("step", m_step.Id());
-            yaml.Add("call", outcome.step);
+            yaml.Add("call", CallOf(outcome.step));
             Emit(false, "the road: " + outcome.text, yaml);
         }
         Plan();
@@ -174,7 +197,7 @@ public:
             yaml.Add("got", parts.got);
             yaml.Add("expected", parts.expected);
             yaml.Add("step", outcome.step);
-            yaml.Add("call", outcome.step);
+            yaml.Add("call", CallOf(outcome.step));
         }
         yaml.Add("fault", name);
         Emit(false, name + ": " + StatusName(outcome.status), yaml);
@@ -228,7 +251,7 @@ private:
             for (const auto& field : yaml.fields) text += "  " + field.first + ": " + Quoted(field.second) + "\n";
             if (!yaml.differences.empty()) {
                 text += "  differences:\n";
-                for (const std::string& reason : yaml.differences) text += "    - " + Quoted(reason) + "\n";
+                for (const std::string& reason : yaml.differences) text += "    - " + QuotedItem(reason) + "\n";
             }
             text += "  ...\n";
         }

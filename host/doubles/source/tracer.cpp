@@ -55,6 +55,21 @@ bool GuardsIntact(const Block& block) {
     return true;
 }
 
+// Where the guards of `block` were overwritten: "a buffer of 534 bytes,
+// overwritten at offset 534", the lowest damaged offset from the body's
+// start (negative before it). Empty when they are intact.
+std::string GuardDamage(const Block& block) {
+    const unsigned total = block.size + 2 * Tracer::kGuardBytes;
+    for (unsigned i = 0; i < total; ++i) {
+        const bool guard = i < Tracer::kGuardBytes || i >= Tracer::kGuardBytes + block.size;
+        if (guard && block.raw[i] != kGuardByte) {
+            return "a buffer of " + std::to_string(block.size) + " bytes, overwritten at offset " +
+                   std::to_string(static_cast<long>(i) - static_cast<long>(Tracer::kGuardBytes));
+        }
+    }
+    return std::string();
+}
+
 bool StillPoisoned(const Block& block) {
     const unsigned char* body = block.raw + Tracer::kGuardBytes;
     for (unsigned i = 0; i < block.size; ++i) {
@@ -113,6 +128,7 @@ struct Tracer::State {
     std::size_t level_queries = 0;
 
     HostVector<OpenMessage> open;
+    const char* last_submitted = nullptr;  // the buffer of the message submitted last
     bool by_thread = false;
     HostVector<Records> records = HostVector<Records>(1);  // the first: every thread's, or the first thread's
     HostVector<HostString> host_violations;                // every thread's
@@ -202,6 +218,7 @@ struct Tracer::State {
                 if (block.Contains(buffer)) return "a stale buffer, moved away by an enlargement";
             }
         }
+        if (buffer == last_submitted) return "a buffer already submitted (a second TraceMsg of one message)";
         return "a buffer the tracer did not hand out";
     }
 
@@ -303,7 +320,7 @@ struct Tracer::State {
         }
         Block& old = message.block;
         std::memcpy(moved.Body(), old.Body(), old.size < size ? old.size : size);
-        if (!GuardsIntact(old)) MessageFault(message, "guard bytes of a buffer overwritten before its enlargement");
+        if (!GuardsIntact(old)) MessageFault(message, "guard bytes of a buffer overwritten before its enlargement (" + GuardDamage(old) + ")");
         std::memset(old.Body(), kPoisonByte, old.size);
         message.stale.push_back(old);
         message.block = moved;
@@ -312,7 +329,7 @@ struct Tracer::State {
     }
 
     void CheckStale(const OpenMessage& message) {
-        if (!GuardsIntact(message.block)) MessageFault(message, "guard bytes of a buffer overwritten");
+        if (!GuardsIntact(message.block)) MessageFault(message, "guard bytes of a buffer overwritten (" + GuardDamage(message.block) + ")");
         for (const Block& block : message.stale) {
             if (!StillPoisoned(block)) MessageFault(message, "write through a stale buffer after its enlargement");
         }
@@ -349,6 +366,8 @@ struct Tracer::State {
             }
         }
         Discard(*message);
+        // A second TraceMsg of it is then named as such.
+        last_submitted = buffer;
         open.erase(open.begin() + (message - open.data()));
         if (kept && recording) {
             try {

@@ -1,5 +1,6 @@
 // The road driver: the table run once, or with threads' roads over the same host and objects.
 #include "heurap_road/road_driver.h"
+#include "heurap_road/road_order.h"
 
 #include <link.h>
 
@@ -99,7 +100,8 @@ RoadDriver::RoadDriver(const RoadSettings& settings, std::string page, MailMessa
                        RoadPlace place)
     : m_settings(settings),
       m_golden(*settings.golden),
-      m_steps(std::make_shared<const std::vector<RoadStep>>(RoadSteps(*settings.golden))),
+      m_steps(std::make_shared<const std::vector<RoadStep>>(
+          settings.shuffle ? ShuffledSteps(RoadSteps(*settings.golden), settings.seed) : RoadSteps(*settings.golden))),
       m_host(std::make_shared<RoadHost>(settings.level)),
       m_state(settings, std::move(page), std::move(message), *m_host),
       m_report(new RoadRecorder(m_state.host, observer, settings.verbose, place, settings.every_line)) {
@@ -139,7 +141,8 @@ RoadEnd RoadDriver::Run() { return Drive(0, 0); }
 RoadEnd RoadDriver::RunWithThreads(unsigned threads, std::size_t rounds) { return Drive(threads, rounds); }
 
 RoadEnd RoadDriver::Drive(unsigned threads, std::size_t rounds) {
-    m_report->Step("host", "settings", "host");
+    m_report->Step("host", "settings",
+                   m_settings.shuffle ? "host, shuffled with seed " + std::to_string(m_settings.seed) : "host");
     m_report->Line("module " + m_settings.module_path);
     m_report->Line("host trace level " + std::to_string(m_settings.level) + " (lines of a higher level are declined)");
     m_report->Line("page " + m_settings.page_path + ", " + std::to_string(m_state.page.size()) + " bytes");
@@ -281,9 +284,11 @@ void RoadDriver::ExpectResult(const RoadStep& step, const std::string& name, int
     if (Exact()) {
         Expect(got == step.result, name + " returned " + ResultText(got) + ", expected " + ResultText(step.result));
     }
-    if (step.out_object) {
-        Expect(got < 0 || m_state.made, name + " returned " + ResultText(got) + " without its object");
-        Expect(got >= 0 || !m_state.made, name + " returned " + ResultText(got) + " and still wrote an object");
+    // A success without its object, or a failure with one, is broken
+    // protocol: a failure in every mode, --no-check included.
+    if (step.out_object && (got < 0) == m_state.made) {
+        m_report->Fail(name + " returned " + ResultText(got) +
+                       (m_state.made ? " and still wrote an object" : " without its object"));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <utility>
 
+#include "heurap_road/module_calls.h"
 #include "road_recorder.h"
 
 namespace heurap {
@@ -36,6 +37,7 @@ int RoadState::Enter(const char* call, const std::function<int()>& f) {
         start = Clock::now();
         result = f();
     }
+    CountModuleCallReturned();
     times.Add(call, std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     return result;
 }

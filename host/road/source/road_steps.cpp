@@ -647,6 +647,79 @@ void AddDkimStep(std::vector<RoadStep>& steps) {
     steps.push_back(dkim);
 }
 
+// A careless host's arguments to the operations that take any: an empty HTML
+// range, null texts and IIO pointers, and a null DKIM domain. Each operation
+// answers 0 and writes its one line as with real arguments; the DKIM query
+// answers false for the null domain.
+void AddNullArgumentSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
+    struct Case {
+        const char* label;
+        const char* object;
+        const char* call;
+        std::function<int(RoadState&)> run;
+    };
+    const Case cases[] = {
+        {"AppendHtml(empty range)", "http_session", "AppendHtml",
+         [](RoadState& s) {
+             const unsigned char* const none = nullptr;
+             return Http(s.http_session)->AppendHtml(oru::types::range_t<const unsigned char*>{none, none});
+         }},
+        {"AddText(null)", "mail_session", "AddText", [](RoadState& s) { return Mail(s.mail_session)->AddText(nullptr); }},
+        {"AddImage(null)", "mail_session", "AddImage",
+         [](RoadState& s) { return Mail(s.mail_session)->AddImage(nullptr); }},
+        {"AddAttachment(null, null, null)", "mail_session", "AddAttachment",
+         [](RoadState& s) { return Mail(s.mail_session)->AddAttachment(nullptr, nullptr, nullptr); }},
+        {"AddUrl(null, info)", "mail_session", "AddUrl",
+         [](RoadState& s) {
+             OpenRecord<UrlInfo>(s);
+             const int result = Mail(s.mail_session)->AddUrl(nullptr, Record<UrlInfo>(s));
+             s.Expect(RecordUnchanged(s), "mail AddUrl(null) wrote into the UrlInfo record");
+             return result;
+         }},
+        {"SetObjectOrigin(null)", "mail_session", "SetObjectOrigin",
+         [](RoadState& s) { return Mail(s.mail_session)->SetObjectOrigin(nullptr); }},
+        {"SetMessageSubject(null)", "mail_session", "SetMessageSubject",
+         [](RoadState& s) { return Mail(s.mail_session)->SetMessageSubject(nullptr); }},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        const bool http = std::string(c.object) == "http_session";
+        RoadStep misuse;
+        if (first) misuse.title = Fixed("misuse: empty and null arguments of the sessions' operations and DKIM");
+        first = false;
+        misuse.when = [http](const RoadState& s) {
+            return s.settings.misuse && (http ? s.http_session != nullptr : s.mail_session != nullptr);
+        };
+        misuse.object = c.object;
+        misuse.call = c.call;
+        misuse.label = Fixed(c.label);
+        misuse.run = c.run;
+        misuse.rule = ResultRule::Always;
+        misuse.result = oru::result::Ok;
+        misuse.name = Fixed(c.label);
+        misuse.after = Fixed(c.label);
+        misuse.check_lines = true;
+        misuse.lines = {golden.SessionLine(http ? golden.http_tag : golden.mail_tag, c.call)};
+        steps.push_back(misuse);
+    }
+    RoadStep dkim;
+    dkim.when = [](const RoadState& s) { return s.settings.misuse && s.service != nullptr; };
+    dkim.object = "service";
+    dkim.call = "GetDKIMIsWhiteDomain";
+    dkim.label = Fixed("GetDKIMIsWhiteDomain(null, &white)");
+    dkim.run = [](RoadState& s) {
+        s.white = true;
+        return s.service->GetDKIMIsWhiteDomain(nullptr, &s.white);
+    };
+    dkim.then = [](RoadState& s, int) { s.Expect(!s.white, "GetDKIMIsWhiteDomain answered that null is a white domain"); };
+    dkim.rule = ResultRule::Always;
+    dkim.result = oru::result::Ok;
+    dkim.name = Fixed("GetDKIMIsWhiteDomain(null, &white)");
+    dkim.after = Fixed("GetDKIMIsWhiteDomain(null, &white)");
+    dkim.check_lines = true;
+    steps.push_back(dkim);
+}
+
 // An object of the road the host releases: how to find it and forget it, the
 // count its release must leave, and the live-object answer then.
 struct Release {
@@ -744,6 +817,7 @@ std::vector<RoadStep> RoadSteps(const GoldenLines& golden) {
     AddHttpSteps(steps, golden);
     AddMailSteps(steps, golden);
     AddDkimStep(steps);
+    AddNullArgumentSteps(steps, golden);
     AddReleaseSteps(steps);
     return steps;
 }

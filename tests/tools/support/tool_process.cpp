@@ -1,5 +1,6 @@
 #include "tests/tools/support/tool_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -53,12 +55,14 @@ private:
 // The environment of this process, with the sanitizers told to leave a
 // crash's signal alone: a module's crash is the host's to report, and the
 // test asks for the signal, not for a sanitizer's report of it.
-std::vector<std::string> ChildEnvironment() {
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
     std::vector<std::string> environment;
     std::string asan = "ASAN_OPTIONS=handle_segv=0";
     std::string tsan = "TSAN_OPTIONS=handle_segv=0";
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string variable = *entry;
+    std::vector<std::string> given;
+    for (char** entry = environ; *entry != nullptr; ++entry) given.push_back(*entry);
+    given.insert(given.end(), extra.begin(), extra.end());
+    for (const std::string& variable : given) {
         if (variable.rfind("ASAN_OPTIONS=", 0) == 0) {
             asan = variable + ":handle_segv=0";
         } else if (variable.rfind("TSAN_OPTIONS=", 0) == 0) {
@@ -113,6 +117,7 @@ std::vector<std::string> ToolRun::ErrorLines() const {
 
 const char* RealModule() { return HEURAP_MODULE_PATH; }
 const char* HostProgram() { return HEURAP_HOST_PROGRAM; }
+const char* AsanRuntime() { return UnderSanitizer() ? "" : HEURAP_ASAN_RUNTIME; }
 std::string BrokenModule(const std::string& fault) {
     return std::string(HEURAP_BROKEN_MODULE_DIR) + "/libheurap_broken_" + fault + ".so";
 }
@@ -129,7 +134,7 @@ ToolRun RunProgram(const std::string& program, const std::vector<std::string>& a
     }
     std::vector<std::string> argv_strings{program};
     argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> env_strings = ChildEnvironment();
+    std::vector<std::string> env_strings = ChildEnvironment(options.environment);
     std::vector<char*> argv = Pointers(argv_strings);
     std::vector<char*> envp = Pointers(env_strings);
 
@@ -146,8 +151,8 @@ ToolRun RunProgram(const std::string& program, const std::vector<std::string>& a
     if (pid == 0) {
         int output = out.Descriptor();
         int error = err.Descriptor();
+        if (terminal >= 0 || options.own_session) setsid();
         if (terminal >= 0) {
-            setsid();
             output = error = open(terminal_name.c_str(), O_RDWR);
         }
         if (!options.output_file.empty()) output = open(options.output_file.c_str(), O_WRONLY);
@@ -161,10 +166,14 @@ ToolRun RunProgram(const std::string& program, const std::vector<std::string>& a
             _exit(126);
         }
         if (options.close_output) close(STDOUT_FILENO);
-        if (options.address_space != 0) {
-            const rlimit cap{options.address_space, options.address_space};
-            if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(126);
+        for (const auto& limit : {std::make_pair(RLIMIT_AS, options.address_space),
+                                  std::make_pair(RLIMIT_FSIZE, options.file_size),
+                                  std::make_pair(RLIMIT_STACK, options.stack)}) {
+            if (limit.second == 0) continue;
+            const rlimit cap{limit.second, limit.second};
+            if (setrlimit(limit.first, &cap) != 0) _exit(126);
         }
+        if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
@@ -175,14 +184,24 @@ ToolRun RunProgram(const std::string& program, const std::vector<std::string>& a
     }
 
     ToolRun run;
+    run.pid = pid;
     std::string shown;  // what the terminal showed
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.watchdog_seconds);
+    const auto started = std::chrono::steady_clock::now();
+    const auto deadline = started + std::chrono::seconds(options.watchdog_seconds);
     int raw = 0;
     for (;;) {
         if (terminal >= 0) ReadTerminal(terminal, shown);
         const pid_t done = waitpid(pid, &raw, WNOHANG);
         if (done == pid) break;
         if (done < 0 && errno != EINTR) throw std::runtime_error(std::string("waitpid: ") + std::strerror(errno));
+        const bool signal_due =
+            options.signal_after.empty()
+                ? std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(options.signal_delay_ms)
+                : out.Content().find(options.signal_after) != std::string::npos;
+        if (options.send_signal != 0 && !run.signal_sent && signal_due) {
+            run.signal_sent = true;
+            kill(pid, options.send_signal);
+        }
         if (std::chrono::steady_clock::now() > deadline && !run.killed_by_watchdog) {
             run.killed_by_watchdog = true;
             kill(pid, SIGKILL);
@@ -208,6 +227,31 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const ToolRunOptions&
 ToolRun RunToolOn(const std::string& module, std::vector<std::string> arguments, const ToolRunOptions& options) {
     arguments.insert(arguments.begin(), {"--module", module});
     return RunTool(arguments, options);
+}
+
+std::vector<int> LiveProcessesOfSession(int session) {
+    std::vector<int> alive;
+    DIR* const proc = opendir("/proc");
+    if (proc == nullptr) return alive;
+    while (const dirent* entry = readdir(proc)) {
+        const int pid = std::atoi(entry->d_name);
+        if (pid <= 0) continue;
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // "pid (comm) state ppid pgrp session ...": comm may hold spaces.
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(line.substr(close + 1));
+        char state = 0;
+        int ppid = 0;
+        int group = 0;
+        int its_session = 0;
+        fields >> state >> ppid >> group >> its_session;
+        if (its_session == session && state != 'Z' && state != 'X') alive.push_back(pid);
+    }
+    closedir(proc);
+    return alive;
 }
 
 int CountOf(const std::string& text, const std::string& piece) {

@@ -16,6 +16,8 @@ struct ToolRun {
     int status = -1;   // the exit status, or -1 when a signal ended it
     int signal = 0;    // the signal that ended it, or 0
     bool killed_by_watchdog = false;
+    bool signal_sent = false;
+    int pid = 0;  // the tool's process id
     std::string out;
     std::string err;
 
@@ -24,6 +26,14 @@ struct ToolRun {
 };
 
 struct ToolRunOptions {
+    std::vector<std::string> environment;  // NAME=VALUE set for the tool (ASAN_OPTIONS appended to)
+    std::string directory;                 // the tool's working directory, when set
+    int send_signal = 0;                   // a signal sent to the tool once `signal_after` holds,
+    std::string signal_after;              // once its standard output holds this text,
+    unsigned signal_delay_ms = 0;          // or this long after its start when `signal_after` is empty
+    bool own_session = false;              // the tool leads a session of its own (ToolRun::pid names it)
+    rlim_t file_size = 0;                  // an RLIMIT_FSIZE cap for the tool, when not 0
+    rlim_t stack = 0;                      // an RLIMIT_STACK cap for the tool, when not 0
     std::string input;               // standard input
     std::string input_file;          // standard input read from this file instead, when set
     rlim_t address_space = 0;        // an RLIMIT_AS cap for the tool, when not 0
@@ -38,6 +48,9 @@ struct ToolRunOptions {
 // fault it was built with ("crash_in_session", ...).
 const char* RealModule();
 const char* HostProgram();
+// The AddressSanitizer runtime to preload for the sanitized broken module,
+// or "" when this build has none (or runs under a sanitizer itself).
+const char* AsanRuntime();
 std::string BrokenModule(const std::string& fault);
 
 // Runs `program` with `arguments`.
@@ -50,6 +63,10 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const ToolRunOptions&
 // Runs the host on `module` with `arguments` after --module.
 ToolRun RunToolOn(const std::string& module, std::vector<std::string> arguments,
                   const ToolRunOptions& options = ToolRunOptions());
+
+// The processes of the session `session` that are alive (not zombies), from
+// /proc; empty where there is no /proc.
+std::vector<int> LiveProcessesOfSession(int session);
 
 // How often `piece` occurs in `text`.
 int CountOf(const std::string& text, const std::string& piece);

@@ -56,6 +56,8 @@ struct RoadSettings {
     bool misuse = false;   // also make the calls a careless host would make
     bool check = false;    // compare everything with what the module must do
     bool verbose = false;  // also report every lookup and the allocation counts
+    bool shuffle = false;  // the order of ShuffledSteps (road_order.h) for `seed`
+    unsigned seed = 0;
     // Other roads run on the module at the same time: its live-object answer
     // is theirs too, so whoever runs them all checks it at the end.
     bool shared_module = false;
