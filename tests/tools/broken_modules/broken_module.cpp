@@ -85,8 +85,9 @@ void Hang() {
     for (;;) pause();
 }
 
-// What keeps_heap_block keeps.
-void* g_kept_block = nullptr;
+// What keeps_heap_block keeps; volatile, so that an optimiser does not drop
+// an allocation whose pointer nothing reads.
+void* volatile g_kept_block = nullptr;
 
 // A process that outlives the module's process, holding every descriptor it
 // inherited (the host's pipes among them). It writes its process id to the
