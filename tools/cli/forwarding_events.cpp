@@ -27,8 +27,8 @@ void ForwardingEvents::Note(const std::string& text) {
 void ForwardingEvents::Counts(const heurap::host::HostCounts& counts) {
     if (m_target != nullptr) m_target->Counts(counts);
 }
-void ForwardingEvents::Difference(const std::string& reason, bool fatal, const StepName& step) {
-    if (m_target != nullptr) m_target->Difference(reason, fatal, step);
+void ForwardingEvents::Difference(const heurap::host::Finding& found, bool fatal, const StepName& step) {
+    if (m_target != nullptr) m_target->Difference(found, fatal, step);
 }
 void ForwardingEvents::End(const heurap::host::RoadEnd& end) {
     if (m_target != nullptr) m_target->End(end);

@@ -111,9 +111,8 @@ json Record(const std::string& note) {
     return out;
 }
 
-json Difference(const std::string& reason, bool fatal, const std::string& call) {
-    const DifferenceParts parts = SplitDifference(reason);
-    return {{"text", reason}, {"fatal", fatal}, {"got", parts.got}, {"expected", parts.expected}, {"call", call}};
+json Difference(const heurap::host::Finding& found, bool fatal, const std::string& call) {
+    return {{"text", found.Text()}, {"fatal", fatal}, {"got", found.got}, {"expected", found.Expected()}, {"call", call}};
 }
 
 json Check(const std::string& name, bool held, const std::string& step_id) {

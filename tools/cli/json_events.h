@@ -13,6 +13,7 @@
 #include "heurap_host/host.h"
 #include "heurap_host/trace_record.h"
 #include "heurap_road/call_times.h"
+#include "heurap_road/finding.h"
 #include "heurap_road/step_name.h"
 #include "options.h"
 #include "run_outcome.h"
@@ -39,7 +40,7 @@ nlohmann::json Counts(const heurap::host::HostCounts& counts);
 nlohmann::json LiveObjects(const std::string& call, int code);
 // The record a note shows, or null for another kind of note.
 nlohmann::json Record(const std::string& note);
-nlohmann::json Difference(const std::string& reason, bool fatal, const std::string& call);
+nlohmann::json Difference(const heurap::host::Finding& found, bool fatal, const std::string& call);
 nlohmann::json Check(const std::string& name, bool held, const std::string& step_id);
 nlohmann::json Timing(const std::vector<heurap::host::CallTime>& times);
 nlohmann::json Outcome(const RunOutcome& outcome);

@@ -132,9 +132,9 @@ StepTrace RoadRecorder::TakeTrace() {
     return step;
 }
 
-void RoadRecorder::Fail(const std::string& found, bool fatal) {
+void RoadRecorder::Fail(const Finding& found, bool fatal) {
     const std::string where = m_step.place.Describe();
-    const std::string reason = where.empty() ? found : where + " (" + m_step.Id() + "): " + found;
+    const Finding reason = where.empty() ? found : found.Within(where + " (" + m_step.Id() + "): ");
     ++m_failures;
     if (m_first_failure.empty()) {
         m_first_failure = reason;

@@ -53,7 +53,7 @@ public:
     // misbehaviour that fails the run in every mode; the first one recorded is
     // the run's reason. Beyond the first road on the calling thread the
     // reason begins with the road, the thread and the step.
-    void Fail(const std::string& reason, bool fatal = false);
+    void Fail(const Finding& found, bool fatal = false);
     // Takes over the first failure of another road (already reported by it).
     void Adopt(const RoadRecorder& other);
     void Check(const std::string& name, bool held) {
@@ -66,7 +66,7 @@ public:
     std::size_t Failures() const { return m_failures; }
 
     bool Failed() const { return !m_first_failure.empty(); }
-    const std::string& FirstFailure() const { return m_first_failure; }
+    const Finding& FirstFailure() const { return m_first_failure; }
     bool FirstFailureFatal() const { return m_first_fatal; }
     // The module call in progress when the first failure was recorded.
     const std::string& FirstFailureCall() const { return m_first_failure_call; }
@@ -81,7 +81,7 @@ private:
     std::size_t m_lookups_seen = 0;
     std::size_t m_allocations_seen = 0;
     std::string m_call;
-    std::string m_first_failure;
+    Finding m_first_failure;
     std::string m_first_failure_call;
     bool m_first_fatal = false;
     std::size_t m_failures = 0;
