@@ -86,7 +86,8 @@ void Hang() {
 }
 
 // What keeps_heap_block keeps.
-void* g_kept_block = nullptr;
+// Volatile: a block never read is one the optimiser may not allocate at all.
+void* volatile g_kept_block = nullptr;
 
 // A process that outlives the module's process, holding every descriptor it
 // inherited (the host's pipes among them). It writes its process id to the
