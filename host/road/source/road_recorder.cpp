@@ -86,6 +86,7 @@ StepTrace RoadRecorder::TakeTrace() {
     const std::vector<TraceCall> calls = m_host.tracer.Calls();
     const std::vector<TraceMessage> messages = m_host.tracer.Messages();
     const std::vector<std::string> faults = m_host.tracer.Faults();
+    const std::vector<std::string> violations = m_host.tracer.HostViolations();
     m_host.tracer.ClearRecords();
     std::size_t next_message = 0;
     for (const TraceCall& call : calls) {
@@ -110,6 +111,12 @@ StepTrace RoadRecorder::TakeTrace() {
     for (const std::string& fault : faults) {
         Line("host tracer fault: " + fault);
         step.faults.push_back(fault);
+    }
+    // A host that breaks the trace protocol itself (a refusal handing back a
+    // smaller block) is named in the step where it did, as no fault of the
+    // module's: what the module wrote into the block it held is the host's doing.
+    for (const std::string& violation : violations) {
+        Line("the host's own protocol violation, not a fault of the module: " + violation);
     }
     step.open_messages = m_host.tracer.OpenMessages();
 

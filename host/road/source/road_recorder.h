@@ -1,7 +1,8 @@
 // What the road driver hands to its observer along the road: the steps, the
 // host calls the module made since the previous step (trace lines with level,
-// sizes and exact bytes; declined messages; tracer faults; lookups), the
-// host's counts, and the first difference from what the module must do.
+// sizes and exact bytes; declined messages; tracer faults and the host
+// tracer's own protocol violations; lookups), the host's counts, and the
+// first difference from what the module must do.
 #pragma once
 
 #include <cstddef>
