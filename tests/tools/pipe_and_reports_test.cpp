@@ -36,6 +36,9 @@ public:
         Add("trace " + std::to_string(message.level) + " " + sizes + " " + message.text);
     }
     void Note(const std::string& text) override { Add("note " + text); }
+    void Record(const heurap::host::RecordBytes& record) override {
+        Add("record " + record.record + " " + std::to_string(record.after) + " " + record.bytes + " " + record.remark);
+    }
     void Counts(const HostCounts& counts) override { Add("counts " + heurap::host::Describe(counts)); }
     void Difference(const heurap::host::Finding& found, bool fatal, const StepName& step) override {
         Add(std::string(fatal ? "failure " : "difference ") + found.got + " | " + found.expected + " in " + Name(step));
@@ -85,6 +88,7 @@ void PlayRoad(RunEvents& observer) {
     observer.Result("AppendHtml(485 bytes of HTML)", static_cast<int>(0x80000041u));
     observer.Trace(line);
     observer.Note("Verdict before: ab ab");
+    observer.Record({"HeuristicVerdictInfo", true, std::string("\x01\xab\x00", 3), "leading flag set"});
     observer.Counts(counts);
     observer.Difference({"a difference", "none\tof it"}, false, step);
     observer.Difference("a failure", true, {});

@@ -16,7 +16,7 @@
 #include "tools/cli/json_report.h"
 #include "tools/cli/junit_report.h"
 #include "tools/cli/machine_paths.h"
-#include "tools/cli/note_records.h"
+#include "tools/cli/json_events.h"
 #include "tools/cli/report_output.h"
 #include "tools/cli/tap_report.h"
 #include "tools/cli/xml_text.h"
@@ -64,20 +64,18 @@ TEST(ReportPieces, EverySightingOfOneFaultHasOneSignature) {
               DifferenceSignature(Finding{"AddUrl: line [800] \"x\"", "\"z\""}));
 }
 
-TEST(ReportPieces, RecordNotesBecomeRecords) {
-    heurap::tool::NoteRecord record;
-    ASSERT_TRUE(heurap::tool::ReadNoteRecord("HeuristicVerdictInfo after:  01 ab ab (leading flag set)", &record));
-    EXPECT_EQ(record.record, "HeuristicVerdictInfo");
-    EXPECT_TRUE(record.after);
-    EXPECT_EQ(record.bytes_hex, "01abab");
-    EXPECT_EQ(record.remark, "leading flag set");
-    ASSERT_TRUE(heurap::tool::ReadNoteRecord("Verdict before: ab ab", &record));
-    EXPECT_FALSE(record.after);
-    EXPECT_EQ(record.remark, "");
-    for (const char* other : {"white: true before, false after", "count 0", "Verdict before: not hex",
-                              "loaded; entries oruGetObjectFactory and oruCanUnloadModule found"}) {
-        EXPECT_FALSE(heurap::tool::ReadNoteRecord(other, &record)) << other;
-    }
+TEST(ReportPieces, ARecordIsItsNoteAndItsFields) {
+    using heurap::host::RecordBytes;
+    using heurap::tool::json_events::Record;
+    const RecordBytes after{"HeuristicVerdictInfo", true, std::string("\x01\xab\x00", 3), "leading flag set"};
+    EXPECT_EQ(after.Note(), "HeuristicVerdictInfo after:  01 ab 00 (leading flag set)");
+    EXPECT_EQ(Record(after), (nlohmann::json{{"record", "HeuristicVerdictInfo"},
+                                             {"when", "after"},
+                                             {"bytes_hex", "01ab00"},
+                                             {"remark", "leading flag set"}}));
+    const RecordBytes before{"Verdict", false, "\xab\xab", ""};
+    EXPECT_EQ(before.Note(), "Verdict before: ab ab");
+    EXPECT_EQ(Record(before), (nlohmann::json{{"record", "Verdict"}, {"when", "before"}, {"bytes_hex", "abab"}}));
 }
 
 TEST(ReportPieces, XmlTextKeepsMarkupAndBadBytesVisible) {

@@ -70,6 +70,8 @@ void Dispatch(const json& event, RunEvents& target) {
         }
     } else if (kind == "note") {
         target.Note(Text(event.at("t")));
+    } else if (kind == "record") {
+        target.Record({Text(event.at("n")), event.at("a").get<bool>(), Text(event.at("b")), Text(event.at("m"))});
     } else if (kind == "counts") {
         heurap::host::HostCounts counts;
         const json& c = event.at("c");
@@ -134,6 +136,13 @@ void EventWriter::QuietTrace(const heurap::host::TraceMessage& message, const he
               {"h", place.thread}});
 }
 void EventWriter::Note(const std::string& text) { Send(json{{"e", "note"}, {"t", Bytes(text)}}); }
+void EventWriter::Record(const heurap::host::RecordBytes& record) {
+    Send(json{{"e", "record"},
+              {"n", Bytes(record.record)},
+              {"a", record.after},
+              {"b", Bytes(record.bytes)},
+              {"m", Bytes(record.remark)}});
+}
 void EventWriter::Counts(const heurap::host::HostCounts& counts) {
     Send(json{{"e", "counts"},
               {"c",

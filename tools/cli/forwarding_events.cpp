@@ -24,6 +24,9 @@ void ForwardingEvents::QuietTrace(const heurap::host::TraceMessage& message, con
 void ForwardingEvents::Note(const std::string& text) {
     if (m_target != nullptr) m_target->Note(text);
 }
+void ForwardingEvents::Record(const heurap::host::RecordBytes& record) {
+    if (m_target != nullptr) m_target->Record(record);
+}
 void ForwardingEvents::Counts(const heurap::host::HostCounts& counts) {
     if (m_target != nullptr) m_target->Counts(counts);
 }

@@ -44,10 +44,9 @@ public:
     void Trace(const heurap::host::TraceMessage& message) override {
         CurrentStep()["trace"].push_back(events::TraceLine(message));
     }
-    void Note(const std::string& text) override {
-        CurrentStep()["notes"].push_back(text);
-        json record = events::Record(text);
-        if (!record.is_null()) CurrentStep()["records"].push_back(std::move(record));
+    void Note(const std::string& text) override { CurrentStep()["notes"].push_back(text); }
+    void Record(const heurap::host::RecordBytes& record) override {
+        CurrentStep()["records"].push_back(events::Record(record));
     }
     void Counts(const heurap::host::HostCounts& counts) override { CurrentStep()["counts"] = events::Counts(counts); }
     void Difference(const heurap::host::Finding& found, bool fatal, const heurap::host::StepName& step) override {

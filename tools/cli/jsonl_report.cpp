@@ -29,11 +29,8 @@ public:
         if (!live.is_null()) Emit("live_objects", live);
     }
     void Trace(const heurap::host::TraceMessage& message) override { Emit("line", events::TraceLine(message)); }
-    void Note(const std::string& text) override {
-        Emit("note", {{"text", text}});
-        json record = events::Record(text);
-        if (!record.is_null()) Emit("record", record);
-    }
+    void Note(const std::string& text) override { Emit("note", {{"text", text}}); }
+    void Record(const heurap::host::RecordBytes& record) override { Emit("record", events::Record(record)); }
     void Counts(const heurap::host::HostCounts& counts) override {
         Emit("counts", {{"counts", events::Counts(counts)}});
     }

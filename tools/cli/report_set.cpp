@@ -55,6 +55,10 @@ void ReportSet::QuietTrace(const heurap::host::TraceMessage& message, const heur
 void ReportSet::Note(const std::string& text) {
     for (const auto& report : m_reports) report->Note(text);
 }
+
+void ReportSet::Record(const heurap::host::RecordBytes& record) {
+    for (const auto& report : m_reports) report->Record(record);
+}
 void ReportSet::Counts(const heurap::host::HostCounts& counts) {
     for (const auto& report : m_reports) report->Counts(counts);
 }

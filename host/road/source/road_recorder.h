@@ -38,6 +38,12 @@ public:
     void Line(const std::string& text) {
         if (m_full) m_observer.Note(text);
     }
+    // A record's bytes: its note, then the record itself.
+    void Record(const RecordBytes& record) {
+        if (!m_full) return;
+        m_observer.Note(record.Note());
+        m_observer.Record(record);
+    }
     void Result(const std::string& call, int code) {
         if (m_full) m_observer.Result(call, code);
     }

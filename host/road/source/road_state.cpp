@@ -46,6 +46,10 @@ void RoadState::Line(const std::string& text) {
     if (m_report != nullptr) m_report->Line(text);
 }
 
+void RoadState::Record(const RecordBytes& record) {
+    if (m_report != nullptr) m_report->Record(record);
+}
+
 void RoadState::Expect(bool ok, const Finding& found) {
     if (ok || !settings.check) return;
     if (m_report != nullptr) {

@@ -9,6 +9,7 @@
 #include "heurap_host/host.h"
 #include "heurap_host/trace_record.h"
 #include "heurap_road/finding.h"
+#include "heurap_road/record_bytes.h"
 #include "heurap_road/step_name.h"
 
 namespace heurap {
@@ -57,6 +58,9 @@ public:
     }
     // Any other observation of the step (a declined message, a record's bytes).
     virtual void Note(const std::string& text) { (void)text; }
+    // A record's bytes before or after the call that fills it, as data; it
+    // follows the Note that shows them (record.Note()).
+    virtual void Record(const RecordBytes& record) { (void)record; }
     // The host's references and blocks now.
     virtual void Counts(const HostCounts& counts) { (void)counts; }
     // A difference from what the module must do, found in `step` (`fatal`:
