@@ -85,8 +85,8 @@ void Hang() {
     for (;;) pause();
 }
 
-// What keeps_heap_block keeps.
-// Volatile: a block never read is one the optimiser may not allocate at all.
+// What keeps_heap_block keeps; volatile, since a block never read is one the
+// optimiser may leave unallocated.
 void* volatile g_kept_block = nullptr;
 
 // A process that outlives the module's process, holding every descriptor it
