@@ -178,7 +178,8 @@ public:
             std::fprintf(stderr, "road_fuzz: %-36s -> %#010x  (process-heap blocks %+ld, faults: %s)\n", step,
                          static_cast<unsigned>(code), fuzzheap::LiveBlocks() - blocks, m_description.c_str());
         const std::string difference = heurap::host::CheckCall(rule, heurap::host::ModuleGoldenLines(), level, m_armed,
-                                                               code, m_host.tracer.Messages());
+                                                               code, m_host.tracer.Messages())
+                                           .Text();
         Check(difference.empty(), std::string(step) + ": " + difference);
         for (const std::string& fault : m_host.tracer.Faults()) Fail(std::string(step) + ": tracer fault: " + fault);
         m_host.tracer.ClearRecords();

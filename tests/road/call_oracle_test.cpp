@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "heurap_host/result_text.h"
 #include "heurap_road/call_oracle.h"
 #include "oru/result_codes.h"
 
@@ -81,7 +82,8 @@ TEST(CallOracle, EachWrongCallIsNamedAndEachRightOnePasses) {
         {"a success under a fault, every line", CreateService(), OutOfMemory(), 0, {creating, created}, true},
     };
     for (const Case& c : cases) {
-        const std::string difference = heurap::host::CheckCall(c.rule, Golden(), 800, c.faults, c.code, c.lines);
+        const std::string difference =
+            heurap::host::CheckCall(c.rule, Golden(), 800, c.faults, c.code, c.lines).Text();
         EXPECT_EQ(difference.empty(), c.holds) << c.what << ": " << difference;
     }
 }
@@ -90,9 +92,31 @@ TEST(CallOracle, TheHostsLevelDecidesWhichLinesAreDue) {
     // At 650 the host declines the level-700 line: the level-600 one alone is due.
     const std::vector<TraceMessage> created = {Line(Golden().ServiceCreated())};
     const std::vector<TraceMessage> both = {Line(Golden().CreatingService()), Line(Golden().ServiceCreated())};
-    EXPECT_EQ(heurap::host::CheckCall(CreateService(), Golden(), 650, {}, 0, created), "");
-    EXPECT_NE(heurap::host::CheckCall(CreateService(), Golden(), 650, {}, 0, both), "");
-    EXPECT_NE(heurap::host::CheckCall(CreateService(), Golden(), 800, {}, 0, created), "");
+    EXPECT_TRUE(heurap::host::CheckCall(CreateService(), Golden(), 650, {}, 0, created).empty());
+    EXPECT_FALSE(heurap::host::CheckCall(CreateService(), Golden(), 650, {}, 0, both).empty());
+    EXPECT_FALSE(heurap::host::CheckCall(CreateService(), Golden(), 800, {}, 0, created).empty());
+}
+
+TEST(CallOracle, ADifferenceKeepsWhatItGotApartFromWhatWasDue) {
+    // The due line is the level-700 one; the level-600 line came first.
+    const heurap::host::Finding line =
+        heurap::host::CheckCall(CreateService(), Golden(), 800, {}, 0, {Line(Golden().ServiceCreated())});
+    EXPECT_EQ(line.got.rfind("line [600] ", 0), 0u) << line.got;
+    EXPECT_EQ(line.expected.rfind("[700] ", 0), 0u) << line.expected;
+    EXPECT_EQ(line.Text(), line.got + ", expected " + line.expected);
+
+    const heurap::host::Finding result =
+        heurap::host::CheckCall(CreateService(), Golden(), 800, {}, oru::result::NoInterface, {});
+    EXPECT_EQ(result.got, "returned " + heurap::host::ResultText(oru::result::NoInterface));
+    EXPECT_EQ(result.expected, heurap::host::ResultText(0));
+
+    // A line where none is due has nothing of its kind expected.
+    const std::vector<TraceMessage> extra = {Line(Golden().CreatingService()), Line(Golden().ServiceCreated()),
+                                             Line(Golden().ServiceCreated())};
+    const heurap::host::Finding unexpected = heurap::host::CheckCall(CreateService(), Golden(), 800, {}, 0, extra);
+    EXPECT_EQ(unexpected.got.rfind("unexpected line [600] ", 0), 0u) << unexpected.got;
+    EXPECT_EQ(unexpected.expected, "");
+    EXPECT_EQ(unexpected.Expected(), "nothing of the kind");
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ public:
         lines.push_back(message.text);
         messages.push_back(message);
     }
-    void Difference(const std::string& reason, bool, const heurap::host::StepName&) override {
-        differences.push_back(reason);
+    void Difference(const heurap::host::Finding& found, bool, const heurap::host::StepName&) override {
+        differences.push_back(found.Text());
     }
     void End(const heurap::host::RoadEnd& road_end) override { end = road_end; }
 

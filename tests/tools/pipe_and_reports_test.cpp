@@ -36,13 +36,17 @@ public:
         Add("trace " + std::to_string(message.level) + " " + sizes + " " + message.text);
     }
     void Note(const std::string& text) override { Add("note " + text); }
+    void Record(const heurap::host::RecordBytes& record) override {
+        Add("record " + record.record + " " + std::to_string(record.after) + " " + record.bytes + " " + record.remark);
+    }
     void Counts(const HostCounts& counts) override { Add("counts " + heurap::host::Describe(counts)); }
-    void Difference(const std::string& reason, bool fatal, const StepName& step) override {
-        Add(std::string(fatal ? "failure " : "difference ") + reason + " in " + Name(step));
+    void Difference(const heurap::host::Finding& found, bool fatal, const StepName& step) override {
+        Add(std::string(fatal ? "failure " : "difference ") + found.got + " | " + found.expected + " in " + Name(step));
     }
     void End(const RoadEnd& end) override {
         Add("end " + std::to_string(end.status == RoadEnd::Status::Passed) + " " + end.step + " " +
-            std::to_string(end.result) + " " + end.text + " " + std::to_string(end.fault_reached));
+            std::to_string(end.result) + " " + end.text + " " + end.found.got + " | " + end.found.expected + " " +
+            std::to_string(end.fault_reached));
     }
     void Check(const std::string& name, bool held) override { Add("check " + name + " " + std::to_string(held)); }
     void Timing(const std::vector<heurap::host::CallTime>& times) override {
@@ -74,7 +78,8 @@ void PlayRoad(RunEvents& observer) {
     end.status = RoadEnd::Status::Failed;
     end.step = "AppendHtml";
     end.result = static_cast<int>(0x80000041u);
-    end.text = "check failed: \xc3\xa9t\xe9";
+    end.found = {"check failed: \xc3\xa9t", "\xe9"};
+    end.text = end.found.Text();
     end.fault_reached = false;
     const StepName step{"http_session", "AppendHtml", std::string("the page\t\xff", 10), {3, 2}};
     observer.Step(step);
@@ -83,8 +88,9 @@ void PlayRoad(RunEvents& observer) {
     observer.Result("AppendHtml(485 bytes of HTML)", static_cast<int>(0x80000041u));
     observer.Trace(line);
     observer.Note("Verdict before: ab ab");
+    observer.Record({"HeuristicVerdictInfo", true, std::string("\x01\xab\x00", 3), "leading flag set"});
     observer.Counts(counts);
-    observer.Difference("a difference", false, step);
+    observer.Difference({"a difference", "none\tof it"}, false, step);
     observer.Difference("a failure", true, {});
     observer.Check("AppendHtml: lines", false);
     observer.Check("AppendHtml: result", true);
@@ -124,6 +130,7 @@ void CrashAfterOneStep(heurap::tool::Report& report) {
     crash.status = RunOutcome::Status::Crashed;
     crash.step = "AppendHtml";
     crash.signal = 11;
+    crash.found = {"signal 11 (a crash)", "the end of AppendHtml"};
     crash.text = "signal 11 (a crash) during: http_session.AppendHtml";
     report.Outcome(crash);
 }

@@ -16,7 +16,7 @@
 #include "tools/cli/json_report.h"
 #include "tools/cli/junit_report.h"
 #include "tools/cli/machine_paths.h"
-#include "tools/cli/note_records.h"
+#include "tools/cli/json_events.h"
 #include "tools/cli/report_output.h"
 #include "tools/cli/tap_report.h"
 #include "tools/cli/xml_text.h"
@@ -46,40 +46,36 @@ TEST(ReportPieces, TestNamesLoseTheMachinesPaths) {
     for (const Case& c : cases) EXPECT_EQ(heurap::tool::WithoutMachinePaths(c.text), c.name) << c.text;
 }
 
-TEST(ReportPieces, ADifferenceSplitsIntoGotAndExpected) {
-    const auto parts = heurap::tool::SplitDifference(
-        "GetVerdict(verdict) returned 0x80000001 (Interface not supported), expected 0x00000000 (No error)");
-    EXPECT_EQ(parts.got, "GetVerdict(verdict) returned 0x80000001 (Interface not supported)");
-    EXPECT_EQ(parts.expected, "0x00000000 (No error)");
-    const auto unexpected = heurap::tool::SplitDifference("AppendHtml: host tracer fault: guard bytes overwritten");
-    EXPECT_EQ(unexpected.got, "AppendHtml: host tracer fault: guard bytes overwritten");
-    EXPECT_FALSE(unexpected.expected.empty());
+TEST(ReportPieces, EverySightingOfOneFaultHasOneSignature) {
+    using heurap::host::Finding;
+    using heurap::tool::DifferenceSignature;
     // A state left wrong is the same fault wherever it is seen again.
-    EXPECT_EQ(heurap::tool::DifferenceSignature("after a->Release(): host has tracer refs 1, expected tracer refs 0"),
-              heurap::tool::DifferenceSignature("after every release the host has tracer refs 1, expected tracer refs 0"));
+    EXPECT_EQ(DifferenceSignature(Finding{"after a->Release(): host has tracer refs 1", "tracer refs 0"}),
+              DifferenceSignature(Finding{"after every release the host has tracer refs 1", "tracer refs 0"}));
     // So is a fault of every road or thread.
-    EXPECT_EQ(heurap::tool::DifferenceSignature("thread 2, road 1 (s.AddUrl): AddUrl: line [800] \"x\", expected \"y\""),
-              heurap::tool::DifferenceSignature("road 3 (s.AddUrl): AddUrl: line [800] \"x\", expected \"y\""));
-    EXPECT_EQ(heurap::tool::DifferenceSignature("road 3 (s.AddUrl): AddUrl: line [800] \"x\", expected \"y\""),
-              heurap::tool::DifferenceSignature("AddUrl: line [800] \"x\", expected \"y\""));
-    EXPECT_NE(heurap::tool::DifferenceSignature("after a->Release(): host has tracer refs 1, expected tracer refs 0"),
-              heurap::tool::DifferenceSignature("after a->Release(): host has tracer refs 2, expected tracer refs 0"));
+    EXPECT_EQ(DifferenceSignature(Finding{"thread 2, road 1 (s.AddUrl): AddUrl: line [800] \"x\"", "\"y\""}),
+              DifferenceSignature(Finding{"road 3 (s.AddUrl): AddUrl: line [800] \"x\"", "\"y\""}));
+    EXPECT_EQ(DifferenceSignature(Finding{"road 3 (s.AddUrl): AddUrl: line [800] \"x\"", "\"y\""}),
+              DifferenceSignature(Finding{"AddUrl: line [800] \"x\"", "\"y\""}));
+    // Another state, or another expectation, is another fault.
+    EXPECT_NE(DifferenceSignature(Finding{"after a->Release(): host has tracer refs 1", "tracer refs 0"}),
+              DifferenceSignature(Finding{"after a->Release(): host has tracer refs 2", "tracer refs 0"}));
+    EXPECT_NE(DifferenceSignature(Finding{"AddUrl: line [800] \"x\"", "\"y\""}),
+              DifferenceSignature(Finding{"AddUrl: line [800] \"x\"", "\"z\""}));
 }
 
-TEST(ReportPieces, RecordNotesBecomeRecords) {
-    heurap::tool::NoteRecord record;
-    ASSERT_TRUE(heurap::tool::ReadNoteRecord("HeuristicVerdictInfo after:  01 ab ab (leading flag set)", &record));
-    EXPECT_EQ(record.record, "HeuristicVerdictInfo");
-    EXPECT_TRUE(record.after);
-    EXPECT_EQ(record.bytes_hex, "01abab");
-    EXPECT_EQ(record.remark, "leading flag set");
-    ASSERT_TRUE(heurap::tool::ReadNoteRecord("Verdict before: ab ab", &record));
-    EXPECT_FALSE(record.after);
-    EXPECT_EQ(record.remark, "");
-    for (const char* other : {"white: true before, false after", "count 0", "Verdict before: not hex",
-                              "loaded; entries oruGetObjectFactory and oruCanUnloadModule found"}) {
-        EXPECT_FALSE(heurap::tool::ReadNoteRecord(other, &record)) << other;
-    }
+TEST(ReportPieces, ARecordIsItsNoteAndItsFields) {
+    using heurap::host::RecordBytes;
+    using heurap::tool::json_events::Record;
+    const RecordBytes after{"HeuristicVerdictInfo", true, std::string("\x01\xab\x00", 3), "leading flag set"};
+    EXPECT_EQ(after.Note(), "HeuristicVerdictInfo after:  01 ab 00 (leading flag set)");
+    EXPECT_EQ(Record(after), (nlohmann::json{{"record", "HeuristicVerdictInfo"},
+                                             {"when", "after"},
+                                             {"bytes_hex", "01ab00"},
+                                             {"remark", "leading flag set"}}));
+    const RecordBytes before{"Verdict", false, "\xab\xab", ""};
+    EXPECT_EQ(before.Note(), "Verdict before: ab ab");
+    EXPECT_EQ(Record(before), (nlohmann::json{{"record", "Verdict"}, {"when", "before"}, {"bytes_hex", "abab"}}));
 }
 
 TEST(ReportPieces, XmlTextKeepsMarkupAndBadBytesVisible) {
@@ -100,14 +96,16 @@ void AwkwardRoad(heurap::tool::Report& report, RunOutcome::Status status) {
     line.text = std::string("a\tb\xff\x01", 5);
     report.Trace(line);
     report.Check("lines # 2 \\ of /tmp/x", true);
-    report.Difference("line \"a\", expected \"b\"", false, step);
+    report.Difference({"line \"a\"", "\"b\""}, false, step);
     report.Check("result # 1", false);
     RunOutcome outcome;
     outcome.status = status;
     outcome.step = "AppendHtml";
     outcome.signal = status == RunOutcome::Status::Crashed ? 11 : 0;
-    outcome.text = status == RunOutcome::Status::Crashed ? "signal 11 (a crash) during: AppendHtml"
-                                                         : "check failed: line \"a\", expected \"b\"";
+    outcome.found = status == RunOutcome::Status::Crashed
+                        ? heurap::host::Finding{"signal 11 (a crash)", "the end of AppendHtml"}
+                        : heurap::host::Finding{"check failed: line \"a\"", "\"b\""};
+    outcome.text = status == RunOutcome::Status::Crashed ? "signal 11 (a crash) during: AppendHtml" : outcome.found.Text();
     report.Outcome(outcome);
 }
 

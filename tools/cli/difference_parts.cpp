@@ -1,22 +1,8 @@
-// The got and expected halves of a difference's reason.
+// The call a difference belongs to, and its signature.
 #include "difference_parts.h"
 
 namespace heurap {
 namespace tool {
-
-DifferenceParts SplitDifference(const std::string& reason) {
-    static const std::string kExpected = ", expected ";
-    DifferenceParts parts;
-    const std::size_t at = reason.rfind(kExpected);
-    if (at == std::string::npos) {
-        parts.got = reason;
-        parts.expected = "nothing of the kind";
-        return parts;
-    }
-    parts.got = reason.substr(0, at);
-    parts.expected = reason.substr(at + kExpected.size());
-    return parts;
-}
 
 std::string DifferenceCall(const heurap::host::StepName& step, const std::string& current_step_id,
                            const std::string& current) {
@@ -25,9 +11,9 @@ std::string DifferenceCall(const heurap::host::StepName& step, const std::string
 
 namespace {
 
-// The reason without the place the road puts in front of a difference found
-// on another road or thread: "road 2 (factory.Release): ", "thread 1, road 1
-// (http_session.AppendHtml): ".
+// What was got without the place the road puts in front of a difference
+// found on another road or thread: "road 2 (factory.Release): ", "thread 1,
+// road 1 (http_session.AppendHtml): ".
 std::string WithoutPlace(const std::string& reason) {
     std::size_t at = 0;
     if (reason.compare(0, 7, "thread ") == 0) {
@@ -50,12 +36,12 @@ std::string WithoutPlace(const std::string& reason) {
 
 }  // namespace
 
-std::string DifferenceSignature(const std::string& reason) {
-    const DifferenceParts parts = SplitDifference(WithoutPlace(reason));
+std::string DifferenceSignature(const heurap::host::Finding& found) {
+    const std::string got = WithoutPlace(found.got);
     static const std::string kHas = " has ";
-    const std::size_t has = parts.got.rfind(kHas);
-    const std::string state = has == std::string::npos ? parts.got : parts.got.substr(has + kHas.size());
-    return state + "\n" + parts.expected;
+    const std::size_t has = got.rfind(kHas);
+    const std::string state = has == std::string::npos ? got : got.substr(has + kHas.size());
+    return state + "\n" + found.Expected();
 }
 
 }  // namespace tool

@@ -1,23 +1,15 @@
-// A difference's reason split into what the module did and what it must do,
-// for the reports that show the two apart (TAP's YAML, JSON, JUnit). The road
-// words every comparison "<subject> <what was got>, expected <what must
-// be>"; a reason without ", expected " (a line that should not be there, a
-// protocol fault) is all "got", and "expected" is "nothing of the kind".
+// Where a difference belongs and what makes two sightings of it the same
+// fault, for the reports that name each fault once (TAP) or file it under
+// its call (JSON, JUnit).
 #pragma once
 
 #include <string>
 
+#include "heurap_road/finding.h"
 #include "heurap_road/step_name.h"
 
 namespace heurap {
 namespace tool {
-
-struct DifferenceParts {
-    std::string got;
-    std::string expected;
-};
-
-DifferenceParts SplitDifference(const std::string& reason);
 
 // The call a difference belongs to: the call in progress (`current`) when the
 // difference is of the step in progress, else its own step's call (a
@@ -30,7 +22,7 @@ std::string DifferenceCall(const heurap::host::StepName& step, const std::string
 // after every later step, and a module that breaks on every road or thread
 // breaks the same way on each; every such sighting has the same signature,
 // so a report can name the fault once.
-std::string DifferenceSignature(const std::string& reason);
+std::string DifferenceSignature(const heurap::host::Finding& found);
 
 }  // namespace tool
 }  // namespace heurap

@@ -70,6 +70,8 @@ void Dispatch(const json& event, RunEvents& target) {
         }
     } else if (kind == "note") {
         target.Note(Text(event.at("t")));
+    } else if (kind == "record") {
+        target.Record({Text(event.at("n")), event.at("a").get<bool>(), Text(event.at("b")), Text(event.at("m"))});
     } else if (kind == "counts") {
         heurap::host::HostCounts counts;
         const json& c = event.at("c");
@@ -81,7 +83,7 @@ void Dispatch(const json& event, RunEvents& target) {
         counts.live_bytes = c.at(5).get<std::size_t>();
         target.Counts(counts);
     } else if (kind == "diff") {
-        target.Difference(Text(event.at("t")), event.at("f").get<bool>(), Name(event.at("n")));
+        target.Difference({Text(event.at("g")), Text(event.at("x"))}, event.at("f").get<bool>(), Name(event.at("n")));
     } else if (kind == "end") {
         heurap::host::RoadEnd end;
         end.status = event.at("p").get<bool>() ? heurap::host::RoadEnd::Status::Passed
@@ -89,6 +91,7 @@ void Dispatch(const json& event, RunEvents& target) {
         end.step = Text(event.at("s"));
         end.result = event.at("c").get<int>();
         end.text = Text(event.at("t"));
+        end.found = {Text(event.at("g")), Text(event.at("x"))};
         end.fault_reached = event.at("r").get<bool>();
         target.End(end);
     } else if (kind == "check") {
@@ -133,14 +136,21 @@ void EventWriter::QuietTrace(const heurap::host::TraceMessage& message, const he
               {"h", place.thread}});
 }
 void EventWriter::Note(const std::string& text) { Send(json{{"e", "note"}, {"t", Bytes(text)}}); }
+void EventWriter::Record(const heurap::host::RecordBytes& record) {
+    Send(json{{"e", "record"},
+              {"n", Bytes(record.record)},
+              {"a", record.after},
+              {"b", Bytes(record.bytes)},
+              {"m", Bytes(record.remark)}});
+}
 void EventWriter::Counts(const heurap::host::HostCounts& counts) {
     Send(json{{"e", "counts"},
               {"c",
                {counts.allocator_references, counts.tracer_references, counts.locator_references,
                 counts.io_references, counts.live_blocks, counts.live_bytes}}});
 }
-void EventWriter::Difference(const std::string& reason, bool fatal, const heurap::host::StepName& step) {
-    Send(json{{"e", "diff"}, {"t", Bytes(reason)}, {"f", fatal}, {"n", Name(step)}});
+void EventWriter::Difference(const heurap::host::Finding& found, bool fatal, const heurap::host::StepName& step) {
+    Send(json{{"e", "diff"}, {"g", Bytes(found.got)}, {"x", Bytes(found.expected)}, {"f", fatal}, {"n", Name(step)}});
 }
 void EventWriter::End(const heurap::host::RoadEnd& end) {
     Send(json{{"e", "end"},
@@ -148,6 +158,8 @@ void EventWriter::End(const heurap::host::RoadEnd& end) {
               {"s", Bytes(end.step)},
               {"c", end.result},
               {"t", Bytes(end.text)},
+              {"g", Bytes(end.found.got)},
+              {"x", Bytes(end.found.expected)},
               {"r", end.fault_reached}});
 }
 void EventWriter::Check(const std::string& name, bool held) {

@@ -24,11 +24,14 @@ void ForwardingEvents::QuietTrace(const heurap::host::TraceMessage& message, con
 void ForwardingEvents::Note(const std::string& text) {
     if (m_target != nullptr) m_target->Note(text);
 }
+void ForwardingEvents::Record(const heurap::host::RecordBytes& record) {
+    if (m_target != nullptr) m_target->Record(record);
+}
 void ForwardingEvents::Counts(const heurap::host::HostCounts& counts) {
     if (m_target != nullptr) m_target->Counts(counts);
 }
-void ForwardingEvents::Difference(const std::string& reason, bool fatal, const StepName& step) {
-    if (m_target != nullptr) m_target->Difference(reason, fatal, step);
+void ForwardingEvents::Difference(const heurap::host::Finding& found, bool fatal, const StepName& step) {
+    if (m_target != nullptr) m_target->Difference(found, fatal, step);
 }
 void ForwardingEvents::End(const heurap::host::RoadEnd& end) {
     if (m_target != nullptr) m_target->End(end);

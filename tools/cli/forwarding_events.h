@@ -20,8 +20,9 @@ public:
     void Trace(const heurap::host::TraceMessage& message) override;
     void QuietTrace(const heurap::host::TraceMessage& message, const heurap::host::RoadPlace& place) override;
     void Note(const std::string& text) override;
+    void Record(const heurap::host::RecordBytes& record) override;
     void Counts(const heurap::host::HostCounts& counts) override;
-    void Difference(const std::string& reason, bool fatal, const heurap::host::StepName& step) override;
+    void Difference(const heurap::host::Finding& found, bool fatal, const heurap::host::StepName& step) override;
     void End(const heurap::host::RoadEnd& end) override;
     void Check(const std::string& name, bool held) override;
     void Timing(const std::vector<heurap::host::CallTime>& times) override;

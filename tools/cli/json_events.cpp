@@ -5,7 +5,6 @@
 #include "difference_parts.h"
 #include "heurap_fake/version.h"
 #include "heurap_host/result_text.h"
-#include "note_records.h"
 #include "utf8_text.h"
 
 namespace heurap {
@@ -103,17 +102,15 @@ json LiveObjects(const std::string& call, int code) {
     return {{"result", code}, {"live", code != 0}};
 }
 
-json Record(const std::string& note) {
-    NoteRecord record;
-    if (!ReadNoteRecord(note, &record)) return nullptr;
-    json out = {{"record", record.record}, {"when", record.after ? "after" : "before"}, {"bytes_hex", record.bytes_hex}};
+json Record(const heurap::host::RecordBytes& record) {
+    json out = {
+        {"record", record.record}, {"when", record.after ? "after" : "before"}, {"bytes_hex", HexBytes(record.bytes)}};
     if (!record.remark.empty()) out["remark"] = record.remark;
     return out;
 }
 
-json Difference(const std::string& reason, bool fatal, const std::string& call) {
-    const DifferenceParts parts = SplitDifference(reason);
-    return {{"text", reason}, {"fatal", fatal}, {"got", parts.got}, {"expected", parts.expected}, {"call", call}};
+json Difference(const heurap::host::Finding& found, bool fatal, const std::string& call) {
+    return {{"text", found.Text()}, {"fatal", fatal}, {"got", found.got}, {"expected", found.Expected()}, {"call", call}};
 }
 
 json Check(const std::string& name, bool held, const std::string& step_id) {

@@ -13,6 +13,8 @@
 #include "heurap_host/host.h"
 #include "heurap_host/trace_record.h"
 #include "heurap_road/call_times.h"
+#include "heurap_road/finding.h"
+#include "heurap_road/record_bytes.h"
 #include "heurap_road/step_name.h"
 #include "options.h"
 #include "run_outcome.h"
@@ -37,9 +39,9 @@ nlohmann::json TraceLine(const heurap::host::TraceMessage& message);
 nlohmann::json Counts(const heurap::host::HostCounts& counts);
 // The live-object answer, when `call` asked the module for it; else null.
 nlohmann::json LiveObjects(const std::string& call, int code);
-// The record a note shows, or null for another kind of note.
-nlohmann::json Record(const std::string& note);
-nlohmann::json Difference(const std::string& reason, bool fatal, const std::string& call);
+// A record's bytes, with bytes_hex and the remark when there is one.
+nlohmann::json Record(const heurap::host::RecordBytes& record);
+nlohmann::json Difference(const heurap::host::Finding& found, bool fatal, const std::string& call);
 nlohmann::json Check(const std::string& name, bool held, const std::string& step_id);
 nlohmann::json Timing(const std::vector<heurap::host::CallTime>& times);
 nlohmann::json Outcome(const RunOutcome& outcome);

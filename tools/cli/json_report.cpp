@@ -44,14 +44,13 @@ public:
     void Trace(const heurap::host::TraceMessage& message) override {
         CurrentStep()["trace"].push_back(events::TraceLine(message));
     }
-    void Note(const std::string& text) override {
-        CurrentStep()["notes"].push_back(text);
-        json record = events::Record(text);
-        if (!record.is_null()) CurrentStep()["records"].push_back(std::move(record));
+    void Note(const std::string& text) override { CurrentStep()["notes"].push_back(text); }
+    void Record(const heurap::host::RecordBytes& record) override {
+        CurrentStep()["records"].push_back(events::Record(record));
     }
     void Counts(const heurap::host::HostCounts& counts) override { CurrentStep()["counts"] = events::Counts(counts); }
-    void Difference(const std::string& reason, bool fatal, const heurap::host::StepName& step) override {
-        CurrentStep()["differences"].push_back(events::Difference(reason, fatal, DifferenceCall(step, m_step_id, m_call)));
+    void Difference(const heurap::host::Finding& found, bool fatal, const heurap::host::StepName& step) override {
+        CurrentStep()["differences"].push_back(events::Difference(found, fatal, DifferenceCall(step, m_step_id, m_call)));
     }
     void Check(const std::string& name, bool held) override {
         m_document["checks"].push_back(events::Check(name, held, m_step_id));

@@ -29,16 +29,13 @@ public:
         if (!live.is_null()) Emit("live_objects", live);
     }
     void Trace(const heurap::host::TraceMessage& message) override { Emit("line", events::TraceLine(message)); }
-    void Note(const std::string& text) override {
-        Emit("note", {{"text", text}});
-        json record = events::Record(text);
-        if (!record.is_null()) Emit("record", record);
-    }
+    void Note(const std::string& text) override { Emit("note", {{"text", text}}); }
+    void Record(const heurap::host::RecordBytes& record) override { Emit("record", events::Record(record)); }
     void Counts(const heurap::host::HostCounts& counts) override {
         Emit("counts", {{"counts", events::Counts(counts)}});
     }
-    void Difference(const std::string& reason, bool fatal, const heurap::host::StepName& step) override {
-        Emit("difference", events::Difference(reason, fatal, DifferenceCall(step, m_step_id, m_call)));
+    void Difference(const heurap::host::Finding& found, bool fatal, const heurap::host::StepName& step) override {
+        Emit("difference", events::Difference(found, fatal, DifferenceCall(step, m_step_id, m_call)));
     }
     void Check(const std::string& name, bool held) override { Emit("check", events::Check(name, held, m_step_id)); }
     void Timing(const std::vector<heurap::host::CallTime>& times) override {

@@ -58,18 +58,17 @@ std::string ProblemText(const std::string& message, const std::string& got, cons
     return text + "\n";
 }
 
-Problem DifferenceProblem(const std::string& reason, bool fatal, const std::string& call) {
-    const DifferenceParts parts = SplitDifference(reason);
-    return {false, fatal ? "failure" : "difference", reason, ProblemText(reason, parts.got, parts.expected, call)};
+// A difference, or a failed road's outcome: its message (the reason, or the
+// outcome line) and what it got and expected.
+Problem DifferenceProblem(const std::string& message, const heurap::host::Finding& found, bool fatal,
+                          const std::string& call) {
+    return {false, fatal ? "failure" : "difference", message, ProblemText(message, found.got, found.Expected(), call)};
 }
 
 // A run that did not reach its step's end: the signal or the timeout.
 Problem Unfinished(const RunOutcome& outcome) {
-    const std::size_t during = outcome.text.find(" during: ");
-    const std::string got = during == std::string::npos ? outcome.text : outcome.text.substr(0, during);
     return {true, StatusName(outcome.status), outcome.text,
-            ProblemText(outcome.text, got, "the end of " + (outcome.step.empty() ? "the road" : outcome.step),
-                        outcome.step)};
+            ProblemText(outcome.text, outcome.found.got, outcome.found.Expected(), outcome.step)};
 }
 
 class JunitReport final : public Report {
@@ -96,11 +95,11 @@ public:
     }
     void Note(const std::string& text) override { Line(text); }
     void Counts(const heurap::host::HostCounts& counts) override { Line("host: " + heurap::host::Describe(counts)); }
-    void Difference(const std::string& reason, bool fatal, const StepName& step) override {
-        Line(std::string(fatal ? "FAILURE" : "DIFFERENCE") + ": " + reason);
+    void Difference(const heurap::host::Finding& found, bool fatal, const StepName& step) override {
+        Line(std::string(fatal ? "FAILURE" : "DIFFERENCE") + ": " + found.Text());
         // A difference of another thread belongs to that thread's suite.
         TestCase& target = step.place.thread != 0 ? CaseOf(step) : Current();
-        Problem problem = DifferenceProblem(reason, fatal, step.place.thread != 0 ? step.call : m_call);
+        Problem problem = DifferenceProblem(found.Text(), found, fatal, step.place.thread != 0 ? step.call : m_call);
         for (const Problem& known : target.problems) {
             if (known.message == problem.message) return;  // the same difference, reported again
         }
@@ -114,7 +113,7 @@ public:
         if (unfinished) {
             Current().problems.push_back(Unfinished(outcome));
         } else if (outcome.status == RunOutcome::Status::Failed && m_problems == 0) {
-            Current().problems.push_back(DifferenceProblem(outcome.text, true, outcome.step));
+            Current().problems.push_back(DifferenceProblem(outcome.text, outcome.found, true, outcome.step));
         }
         Write();
     }
@@ -123,7 +122,7 @@ public:
         m_suites.push_back({name, PackageName(name), {}});
         TestCase test{WithoutMachinePaths(name + ": the road under the fault"), 1, {}, outcome.text + "\n"};
         if (outcome.status == RunOutcome::Status::Failed) {
-            test.problems.push_back(DifferenceProblem(outcome.text, true, outcome.step));
+            test.problems.push_back(DifferenceProblem(outcome.text, outcome.found, true, outcome.step));
         } else if (outcome.status != RunOutcome::Status::Passed) {
             test.problems.push_back(Unfinished(outcome));
         }

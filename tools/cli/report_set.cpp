@@ -55,11 +55,15 @@ void ReportSet::QuietTrace(const heurap::host::TraceMessage& message, const heur
 void ReportSet::Note(const std::string& text) {
     for (const auto& report : m_reports) report->Note(text);
 }
+
+void ReportSet::Record(const heurap::host::RecordBytes& record) {
+    for (const auto& report : m_reports) report->Record(record);
+}
 void ReportSet::Counts(const heurap::host::HostCounts& counts) {
     for (const auto& report : m_reports) report->Counts(counts);
 }
-void ReportSet::Difference(const std::string& reason, bool fatal, const heurap::host::StepName& step) {
-    for (const auto& report : m_reports) report->Difference(reason, fatal, step);
+void ReportSet::Difference(const heurap::host::Finding& found, bool fatal, const heurap::host::StepName& step) {
+    for (const auto& report : m_reports) report->Difference(found, fatal, step);
 }
 void ReportSet::End(const heurap::host::RoadEnd& end) {
     for (const auto& report : m_reports) report->End(end);

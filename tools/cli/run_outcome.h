@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "heurap_road/finding.h"
+
 namespace heurap {
 namespace tool {
 
@@ -13,6 +15,10 @@ struct RunOutcome {
     std::string step;  // the call the road stopped in ("" when it went all the way)
     int signal = 0;    // for a crash, or the tool's signal when interrupted
     std::string text;  // the outcome line, without "heurap-host: "
+    // A failure's reason as data: what the road got and what it expected
+    // (for a crash or a hang: the signal or the timeout, and the end of the
+    // step it stopped in).
+    heurap::host::Finding found;
     bool fault_reached = true;
 };
 

@@ -49,6 +49,7 @@ RunOutcome RunWatch::Outcome() const {
                                                                           : RunOutcome::Status::Failed;
     outcome.step = m_end.step;
     outcome.text = m_end.text;
+    outcome.found = m_end.found;
     outcome.fault_reached = m_end.fault_reached;
     return outcome;
 }
@@ -61,31 +62,34 @@ RunOutcome RunWatch::Outcome(const ChildEnd& child, unsigned timeout_seconds) co
     switch (child.kind) {
         case ChildEnd::Kind::TimedOut:
             outcome.status = RunOutcome::Status::Hung;
-            outcome.text = "no progress within " + std::to_string(timeout_seconds) +
-                           (timeout_seconds == 1 ? " second" : " seconds") + " (a hang) during: " + call;
+            outcome.found.got = "no progress within " + std::to_string(timeout_seconds) +
+                                (timeout_seconds == 1 ? " second" : " seconds") + " (a hang)";
+            outcome.text = outcome.found.got + " during: " + call;
             break;
         case ChildEnd::Kind::Signaled:
             outcome.status = RunOutcome::Status::Crashed;
             outcome.signal = child.signal;
-            outcome.text = "signal " + std::to_string(child.signal) +
-                           (child.signal == SIGABRT ? " (an abort)" : child.signal == SIGKILL ? " (killed)" : " (a crash)") +
-                           " during: " + call;
+            outcome.found.got =
+                "signal " + std::to_string(child.signal) +
+                (child.signal == SIGABRT ? " (an abort)" : child.signal == SIGKILL ? " (killed)" : " (a crash)");
+            outcome.text = outcome.found.got + " during: " + call;
             if (!child.crash.empty()) outcome.text += ", " + child.crash;
             break;
         case ChildEnd::Kind::Interrupted:
             outcome.status = RunOutcome::Status::Interrupted;
             outcome.signal = child.signal;
-            outcome.text = std::string("interrupted by ") + (child.signal == SIGINT ? "SIGINT" : "SIGTERM") +
-                           " during: " + call + "; the module's process was killed";
+            outcome.found.got = std::string("interrupted by ") + (child.signal == SIGINT ? "SIGINT" : "SIGTERM");
+            outcome.text = outcome.found.got + " during: " + call + "; the module's process was killed";
             break;
         case ChildEnd::Kind::Exited:
             // Ended without finishing the road: exit() inside the module, or a
             // sanitizer's report.
             outcome.status = RunOutcome::Status::Crashed;
-            outcome.text = "the module's process ended with exit status " + std::to_string(child.status) +
-                           " during: " + call;
+            outcome.found.got = "the module's process ended with exit status " + std::to_string(child.status);
+            outcome.text = outcome.found.got + " during: " + call;
             break;
     }
+    outcome.found.expected = "the end of " + (call.empty() ? std::string("the road") : call);
     return outcome;
 }
 

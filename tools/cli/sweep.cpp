@@ -59,6 +59,7 @@ int RunSweep(const Options& options, const heurap::host::RoadSettings& settings,
             RunOutcome endless;
             endless.status = RunOutcome::Status::Failed;
             endless.text = "the fault was still reached at point " + std::to_string(point) + ": the sweep stops";
+            endless.found = endless.text;
             report.Point(options.sweep, point + 1, endless);
         }
     }

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "difference_parts.h"
+#include "heurap_road/finding.h"
 #include "heurap_fake/version.h"
 #include "machine_paths.h"
 
@@ -72,7 +73,7 @@ struct Yaml {
 
 // A difference as the road found it, waiting for the check it belongs to.
 struct Found {
-    std::string reason;
+    heurap::host::Finding found;
     bool fatal = false;
     StepName step;
     std::string call;
@@ -90,9 +91,8 @@ Yaml Unfinished(const RunOutcome& outcome, const std::string& step_id) {
     Yaml yaml;
     yaml.Add("message", outcome.text);
     yaml.Add("severity", StatusName(outcome.status));
-    const std::size_t during = outcome.text.find(" during: ");
-    yaml.Add("got", during == std::string::npos ? outcome.text : outcome.text.substr(0, during));
-    yaml.Add("expected", "the end of " + (outcome.step.empty() ? std::string("the road") : outcome.step));
+    yaml.Add("got", outcome.found.got);
+    yaml.Add("expected", outcome.found.Expected());
     yaml.Add("step", step_id);
     yaml.Add("call", CallOf(outcome.step));
     if (outcome.signal != 0) yaml.Add("signal", std::to_string(outcome.signal));
@@ -121,8 +121,8 @@ public:
         m_out.Flush();
     }
     void Call(const std::string& call) override { m_call = call; }
-    void Difference(const std::string& reason, bool fatal, const StepName& step) override {
-        m_found.push_back({reason, fatal, step, DifferenceCall(step, m_step.Id(), m_call)});
+    void Difference(const heurap::host::Finding& found, bool fatal, const StepName& step) override {
+        m_found.push_back({found, fatal, step, DifferenceCall(step, m_step.Id(), m_call)});
     }
     // A check that held is an "ok"; one that did not is the "not ok" of the
     // differences found under it.
@@ -133,7 +133,7 @@ public:
         }
         if (!m_found.empty() && Repeated(m_found)) {
             // The fault a point already names, seen again: no second "not ok".
-            m_out.Write("# " + CommentText(name) + ": still " + CommentText(m_found.front().reason) + "\n");
+            m_out.Write("# " + CommentText(name) + ": still " + CommentText(m_found.front().found.Text()) + "\n");
             m_found.clear();
             return;
         }
@@ -148,7 +148,7 @@ public:
         } else {
             yaml = FoundYaml(m_found.front());
             if (m_found.size() > 1) {
-                for (const Found& found : m_found) yaml.differences.push_back(found.reason);
+                for (const Found& found : m_found) yaml.differences.push_back(found.found.Text());
             }
         }
         m_found.clear();
@@ -167,12 +167,11 @@ public:
             Emit(false, m_step.Id() + ": " + StatusName(outcome.status), Unfinished(outcome, m_step.Id()));
         } else if (outcome.status == RunOutcome::Status::Failed && m_failures == 0) {
             // A failure no check or difference has named yet.
-            const DifferenceParts parts = SplitDifference(outcome.text);
             Yaml yaml;
             yaml.Add("message", outcome.text);
             yaml.Add("severity", "failure");
-            yaml.Add("got", parts.got);
-            yaml.Add("expected", parts.expected);
+            yaml.Add("got", outcome.found.got);
+            yaml.Add("expected", outcome.found.Expected());
             yaml.Add("step", m_step.Id());
             yaml.Add("call", CallOf(outcome.step));
             Emit(false, "the road: " + outcome.text, yaml);
@@ -191,11 +190,10 @@ public:
         if (Unfinished(outcome)) {
             yaml = Unfinished(outcome, outcome.step);
         } else {
-            const DifferenceParts parts = SplitDifference(outcome.text);
             yaml.Add("message", outcome.text);
             yaml.Add("severity", "failure");
-            yaml.Add("got", parts.got);
-            yaml.Add("expected", parts.expected);
+            yaml.Add("got", outcome.found.got);
+            yaml.Add("expected", outcome.found.Expected());
             yaml.Add("step", outcome.step);
             yaml.Add("call", CallOf(outcome.step));
         }
@@ -210,12 +208,11 @@ public:
 
 private:
     Yaml FoundYaml(const Found& found) const {
-        const DifferenceParts parts = SplitDifference(found.reason);
         Yaml yaml;
-        yaml.Add("message", found.reason);
+        yaml.Add("message", found.found.Text());
         yaml.Add("severity", found.fatal ? "failure" : "difference");
-        yaml.Add("got", parts.got);
-        yaml.Add("expected", parts.expected);
+        yaml.Add("got", found.found.got);
+        yaml.Add("expected", found.found.Expected());
         yaml.Add("step", found.step.Id());
         yaml.Add("call", found.call);
         if (found.step.place.thread != 0) yaml.Add("thread", std::to_string(found.step.place.thread));
@@ -228,9 +225,9 @@ private:
         found.swap(m_found);
         for (const Found& one : found) {
             if (Repeated({one})) {
-                m_out.Write("# still " + CommentText(one.reason) + "\n");
+                m_out.Write("# still " + CommentText(one.found.Text()) + "\n");
             } else {
-                Emit(false, one.reason, FoundYaml(one));
+                Emit(false, one.found.Text(), FoundYaml(one));
             }
         }
     }
@@ -239,7 +236,7 @@ private:
     bool Repeated(const std::vector<Found>& found) {
         bool repeated = true;
         for (const Found& one : found) {
-            repeated = !m_reported.insert(DifferenceSignature(one.reason)).second && repeated;
+            repeated = !m_reported.insert(DifferenceSignature(one.found)).second && repeated;
         }
         return repeated;
     }

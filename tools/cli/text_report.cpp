@@ -33,8 +33,8 @@ public:
     }
     void Note(const std::string& text) override { Line(text); }
     void Counts(const HostCounts& counts) override { Line("host: " + heurap::host::Describe(counts)); }
-    void Difference(const std::string& reason, bool fatal, const heurap::host::StepName&) override {
-        Line(std::string(fatal ? "FAILURE" : "DIFFERENCE") + ": " + reason);
+    void Difference(const heurap::host::Finding& found, bool fatal, const heurap::host::StepName&) override {
+        Line(std::string(fatal ? "FAILURE" : "DIFFERENCE") + ": " + found.Text());
     }
     void Outcome(const RunOutcome& outcome) override {
         // On a terminal that also shows standard error, the failure line there

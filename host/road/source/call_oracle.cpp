@@ -61,8 +61,8 @@ std::vector<std::string> FailureLines(const GoldenLines& golden, FailureSite sit
     return texts;
 }
 
-std::string CheckCall(const CallRule& rule, const GoldenLines& golden, unsigned level, const CallFaults& faults,
-                      int code, const std::vector<TraceMessage>& lines) {
+Finding CheckCall(const CallRule& rule, const GoldenLines& golden, unsigned level, const CallFaults& faults, int code,
+                  const std::vector<TraceMessage>& lines) {
     std::vector<ExpectedLine> allowed;
     for (const ExpectedLine& line : rule.lines) {
         if (line.level <= level) allowed.push_back(line);
@@ -71,7 +71,7 @@ std::string CheckCall(const CallRule& rule, const GoldenLines& golden, unsigned 
     // call fails by design).
     const bool failed = code < 0 && code != rule.success;
     if (!faults.Any() || rule.never_fails || !failed) {
-        if (code != rule.success) return "returned " + ResultText(code) + ", expected " + ResultText(rule.success);
+        if (code != rule.success) return {"returned " + ResultText(code), ResultText(rule.success)};
     } else {
         const bool explained = faults.null_lookup || ((faults.allocation || faults.heap) && code == oru::result::OutOfMemory) ||
                                std::find(faults.lookup_codes.begin(), faults.lookup_codes.end(), code) !=
@@ -128,15 +128,15 @@ std::string CheckCall(const CallRule& rule, const GoldenLines& golden, unsigned 
             }
             continue;
         }
-        return next < allowed.size() && !faults.Any()
-                   ? "line " + Shown(line) + ", expected [" + std::to_string(allowed[next].level) + "] " +
-                         allowed[next].Describe()
-                   : "unexpected line " + Shown(line);
+        if (next < allowed.size() && !faults.Any()) {
+            return {"line " + Shown(line), "[" + std::to_string(allowed[next].level) + "] " + allowed[next].Describe()};
+        }
+        return "unexpected line " + Shown(line);
     }
     if (!faults.Any() && next < allowed.size()) {
         return "missing line [" + std::to_string(allowed[next].level) + "] " + allowed[next].Describe();
     }
-    return std::string();
+    return {};
 }
 
 }  // namespace host

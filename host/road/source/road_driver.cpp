@@ -84,9 +84,9 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_target.QuietTrace(message, place);
     }
-    void Difference(const std::string& reason, bool fatal, const StepName& step) override {
+    void Difference(const Finding& found, bool fatal, const StepName& step) override {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_target.Difference(reason, fatal, step);
+        m_target.Difference(found, fatal, step);
     }
 
 private:
@@ -132,9 +132,9 @@ void RoadDriver::Stopped(const char* call, int result) {
     }
 }
 
-void RoadDriver::Expect(bool ok, const std::string& reason) { m_state.Expect(ok, reason); }
+void RoadDriver::Expect(bool ok, const Finding& found) { m_state.Expect(ok, found); }
 
-void RoadDriver::Fatal(const std::string& reason) { m_report->Fail(reason, true); }
+void RoadDriver::Fatal(const Finding& found) { m_report->Fail(found, true); }
 
 RoadEnd RoadDriver::Run() { return Drive(0, 0); }
 
@@ -252,8 +252,7 @@ void RoadDriver::RunStep(const RoadStep& step) {
     if (step.count >= 0) {
         m_report->Line("count " + std::to_string(result));
         if (Exact()) {
-            Expect(result == step.count,
-                   name + " left count " + std::to_string(result) + ", expected " + std::to_string(step.count));
+            Expect(result == step.count, {name + " left count " + std::to_string(result), std::to_string(step.count)});
         }
     } else {
         ExpectResult(step, name, result);
@@ -277,12 +276,12 @@ void RoadDriver::ExpectResult(const RoadStep& step, const std::string& name, int
     if (step.whole_module && m_settings.shared_module) return;
     if (step.rule == ResultRule::Always) {
         // Compared in every check mode, faults or not.
-        Expect(got == step.result, name + " returned " + ResultText(got) + ", expected " + ResultText(step.result));
+        Expect(got == step.result, {name + " returned " + ResultText(got), ResultText(step.result)});
         return;
     }
     const CheckPoint point(*m_report, name + ": result", m_settings.check);
     if (Exact()) {
-        Expect(got == step.result, name + " returned " + ResultText(got) + ", expected " + ResultText(step.result));
+        Expect(got == step.result, {name + " returned " + ResultText(got), ResultText(step.result)});
     }
     // A success without its object, or a failure with one, is broken
     // protocol: a failure in every mode, --no-check included.
@@ -298,7 +297,8 @@ RoadEnd RoadDriver::Finish() {
     if (m_report->Failed()) {
         end.status = RoadEnd::Status::Failed;
         end.step = m_report->FirstFailureCall();
-        end.text = (m_report->FirstFailureFatal() ? "" : "check failed: ") + m_report->FirstFailure();
+        end.found = m_report->FirstFailure().Within(m_report->FirstFailureFatal() ? "" : "check failed: ");
+        end.text = end.found.Text();
     } else if (!m_stopped_at.empty() && !faults) {
         // A step of the road failed although the host injected nothing.
         end.status = RoadEnd::Status::Failed;
@@ -306,6 +306,7 @@ RoadEnd RoadDriver::Finish() {
         end.result = m_stopped_result;
         end.text =
             "road stopped at " + m_stopped_at + ": " + ResultText(m_stopped_result) + " without an injected fault";
+        end.found = end.text;
     } else if (!m_stopped_at.empty()) {
         end.step = m_stopped_at;
         end.result = m_stopped_result;
@@ -397,11 +398,12 @@ void RoadDriver::ExpectTrace(const std::string& call, const RoadStep& step, int 
     // Every message the module begins, declined by the host's level or not.
     std::vector<unsigned> levels;
     for (const ExpectedLine& line : expected) levels.push_back(line.level);
-    Expect(trace.prepare_levels == levels, call + ": the host tracer got new messages (PrepareMsg) at levels [" +
-                                               Joined(trace.prepare_levels) + "], expected [" + Joined(levels) + "]");
+    Expect(trace.prepare_levels == levels,
+           {call + ": the host tracer got new messages (PrepareMsg) at levels [" + Joined(trace.prepare_levels) + "]",
+            "[" + Joined(levels) + "]"});
     Expect(trace.prepare_sizes == std::vector<unsigned>(levels.size(), m_golden.RequestedSize()),
-           call + ": the host tracer got new messages (PrepareMsg) of sizes [" + Joined(trace.prepare_sizes) +
-               "], expected " + std::to_string(m_golden.RequestedSize()) + " each");
+           {call + ": the host tracer got new messages (PrepareMsg) of sizes [" + Joined(trace.prepare_sizes) + "]",
+            std::to_string(m_golden.RequestedSize()) + " each"});
     for (std::size_t i = 0; i < shown.size() || i < trace.messages.size(); ++i) {
         if (i >= trace.messages.size()) {
             Expect(false, call + ": missing line [" + std::to_string(shown[i].level) + "] " + shown[i].Describe());
@@ -414,12 +416,12 @@ void RoadDriver::ExpectTrace(const std::string& call, const RoadStep& step, int 
             break;
         }
         Expect(message.level == shown[i].level && shown[i].Matches(message.text),
-               call + ": line [" + std::to_string(message.level) + "] " + QuotedBytes(message.text) + ", expected [" +
-                   std::to_string(shown[i].level) + "] " + shown[i].Describe());
+               {call + ": line [" + std::to_string(message.level) + "] " + QuotedBytes(message.text),
+                "[" + std::to_string(shown[i].level) + "] " + shown[i].Describe()});
         Expect(message.sizes == std::vector<unsigned>{m_golden.RequestedSize()},
-               call + ": the line's buffer requests were " +
-                   (message.sizes.empty() ? std::string("none") : Joined(message.sizes)) + ", expected one of " +
-                   std::to_string(m_golden.RequestedSize()) + " bytes");
+               {call + ": the line's buffer requests were " +
+                    (message.sizes.empty() ? std::string("none") : Joined(message.sizes)),
+                "one of " + std::to_string(m_golden.RequestedSize()) + " bytes"});
     }
     Expect(trace.open_messages == 0,
            call + ": " + std::to_string(trace.open_messages) + " messages begun and never submitted");
@@ -427,9 +429,8 @@ void RoadDriver::ExpectTrace(const std::string& call, const RoadStep& step, int 
 
 void RoadDriver::ExpectCall(const std::string& call, const RoadStep& step, int result, const StepTrace& trace) {
     for (const std::string& fault : trace.faults) Fatal(call + ": host tracer fault: " + fault);
-    const std::string difference =
-        CheckCall(step.Rule(), m_golden, m_settings.level, Injected(), result, trace.messages);
-    Expect(difference.empty(), call + ": " + difference);
+    const Finding difference = CheckCall(step.Rule(), m_golden, m_settings.level, Injected(), result, trace.messages);
+    Expect(difference.empty(), difference.Within(call + ": "));
 }
 
 CallFaults RoadDriver::Injected() const {
@@ -454,7 +455,7 @@ void RoadDriver::ExpectHoldings(const std::string& after, const Holdings& holdin
     expected.live_blocks += holdings.blocks;
     const HostCounts got = m_state.host.Counts();
     expected.live_bytes = got.live_bytes;  // the object's size depends on the platform
-    Expect(got == expected, "after " + after + ": host has " + Describe(got) + ", expected " + Describe(expected));
+    Expect(got == expected, {"after " + after + ": host has " + Describe(got), Describe(expected)});
 }
 
 void RoadDriver::ExpectLiveAnswer(const std::string& after, int expected) {
@@ -462,8 +463,8 @@ void RoadDriver::ExpectLiveAnswer(const std::string& after, int expected) {
     m_report->Result("oruCanUnloadModule()", answer);
     if (Exact() && !m_settings.shared_module) {
         const CheckPoint point(*m_report, "after " + after + ": live-object answer", true);
-        Expect(answer == expected, "after " + after + ": oruCanUnloadModule() returned " + ResultText(answer) +
-                                       ", expected " + ResultText(expected));
+        Expect(answer == expected,
+               {"after " + after + ": oruCanUnloadModule() returned " + ResultText(answer), ResultText(expected)});
     }
 }
 
@@ -507,7 +508,7 @@ void RoadDriver::Unload() {
         }
     }
     if (now != m_start) {
-        Fatal("after every release the host has " + Describe(now) + ", expected " + Describe(m_start));
+        Fatal({"after every release the host has " + Describe(now), Describe(m_start)});
     }
     if (answer != oru::result::Ok && !m_settings.shared_module) {
         Fatal("after every release oruCanUnloadModule() returned " + ResultText(answer) +

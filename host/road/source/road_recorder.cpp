@@ -86,6 +86,7 @@ StepTrace RoadRecorder::TakeTrace() {
     const std::vector<TraceCall> calls = m_host.tracer.Calls();
     const std::vector<TraceMessage> messages = m_host.tracer.Messages();
     const std::vector<std::string> faults = m_host.tracer.Faults();
+    const std::vector<std::string> violations = m_host.tracer.HostViolations();
     m_host.tracer.ClearRecords();
     std::size_t next_message = 0;
     for (const TraceCall& call : calls) {
@@ -111,6 +112,12 @@ StepTrace RoadRecorder::TakeTrace() {
         Line("host tracer fault: " + fault);
         step.faults.push_back(fault);
     }
+    // A host that breaks the trace protocol itself (a refusal handing back a
+    // smaller block) is named in the step where it did, as no fault of the
+    // module's: what the module wrote into the block it held is the host's doing.
+    for (const std::string& violation : violations) {
+        Line("the host's own protocol violation, not a fault of the module: " + violation);
+    }
     step.open_messages = m_host.tracer.OpenMessages();
 
     if (m_verbose) {
@@ -132,9 +139,9 @@ StepTrace RoadRecorder::TakeTrace() {
     return step;
 }
 
-void RoadRecorder::Fail(const std::string& found, bool fatal) {
+void RoadRecorder::Fail(const Finding& found, bool fatal) {
     const std::string where = m_step.place.Describe();
-    const std::string reason = where.empty() ? found : where + " (" + m_step.Id() + "): " + found;
+    const Finding reason = where.empty() ? found : found.Within(where + " (" + m_step.Id() + "): ");
     ++m_failures;
     if (m_first_failure.empty()) {
         m_first_failure = reason;

@@ -1,7 +1,8 @@
 // What the road driver hands to its observer along the road: the steps, the
 // host calls the module made since the previous step (trace lines with level,
-// sizes and exact bytes; declined messages; tracer faults; lookups), the
-// host's counts, and the first difference from what the module must do.
+// sizes and exact bytes; declined messages; tracer faults and the host
+// tracer's own protocol violations; lookups), the host's counts, and the
+// first difference from what the module must do.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +38,12 @@ public:
     void Line(const std::string& text) {
         if (m_full) m_observer.Note(text);
     }
+    // A record's bytes: its note, then the record itself.
+    void Record(const RecordBytes& record) {
+        if (!m_full) return;
+        m_observer.Note(record.Note());
+        m_observer.Record(record);
+    }
     void Result(const std::string& call, int code) {
         if (m_full) m_observer.Result(call, code);
     }
@@ -53,7 +60,7 @@ public:
     // misbehaviour that fails the run in every mode; the first one recorded is
     // the run's reason. Beyond the first road on the calling thread the
     // reason begins with the road, the thread and the step.
-    void Fail(const std::string& reason, bool fatal = false);
+    void Fail(const Finding& found, bool fatal = false);
     // Takes over the first failure of another road (already reported by it).
     void Adopt(const RoadRecorder& other);
     void Check(const std::string& name, bool held) {
@@ -66,7 +73,7 @@ public:
     std::size_t Failures() const { return m_failures; }
 
     bool Failed() const { return !m_first_failure.empty(); }
-    const std::string& FirstFailure() const { return m_first_failure; }
+    const Finding& FirstFailure() const { return m_first_failure; }
     bool FirstFailureFatal() const { return m_first_fatal; }
     // The module call in progress when the first failure was recorded.
     const std::string& FirstFailureCall() const { return m_first_failure_call; }
@@ -81,7 +88,7 @@ private:
     std::size_t m_lookups_seen = 0;
     std::size_t m_allocations_seen = 0;
     std::string m_call;
-    std::string m_first_failure;
+    Finding m_first_failure;
     std::string m_first_failure_call;
     bool m_first_fatal = false;
     std::size_t m_failures = 0;

@@ -46,12 +46,16 @@ void RoadState::Line(const std::string& text) {
     if (m_report != nullptr) m_report->Line(text);
 }
 
-void RoadState::Expect(bool ok, const std::string& reason) {
+void RoadState::Record(const RecordBytes& record) {
+    if (m_report != nullptr) m_report->Record(record);
+}
+
+void RoadState::Expect(bool ok, const Finding& found) {
     if (ok || !settings.check) return;
     if (m_report != nullptr) {
-        m_report->Fail(reason);
+        m_report->Fail(found);
     } else if (m_unreported.empty()) {
-        m_unreported = reason;
+        m_unreported = found.Text();
     }
 }
 

@@ -69,8 +69,12 @@ bool OnlyFirstByteIs(const RoadState& state, unsigned char value) {
            std::memcmp(state.record_before + 1, state.record + 1, sizeof state.record - 1) == 0;
 }
 
-std::string RecordBefore(const RoadState& state) { return HexBytes(state.record_before, sizeof state.record); }
 std::string RecordAfter(const RoadState& state) { return HexBytes(state.record, sizeof state.record); }
+// The record's bytes before or after its call, as the step shows them.
+RecordBytes Shown(const RoadState& state, const char* record, bool after, const char* remark = "") {
+    const unsigned char* bytes = after ? state.record : state.record_before;
+    return {record, after, std::string(reinterpret_cast<const char*>(bytes), sizeof state.record), remark};
+}
 
 void ReleaseObject(RoadState& state, void* object) {
     state.Enter("Release", [object] { return static_cast<oru::IObject*>(object)->Release(); });
@@ -438,25 +442,25 @@ RoadStep OperationCall(const std::string& kind, const std::string& operation, Se
         step.label = Fixed("GetVerdict(verdict)");
         step.before = [](RoadState& s) {
             OpenRecord<Verdict>(s);
-            s.Line("Verdict before: " + RecordBefore(s));
+            s.Record(Shown(s, "Verdict", false));
         };
         step.run = [session](RoadState& s) { return (s.*session)->GetVerdict(Record<Verdict>(s)); };
         step.then = [kind](RoadState& s, int) {
-            s.Line("Verdict after:  " + RecordAfter(s));
+            s.Record(Shown(s, "Verdict", true));
             s.Expect(RecordUnchanged(s), kind + " GetVerdict wrote into the Verdict record");
         };
     } else if (operation == "GetHeuristicVerdictInfo") {
         step.label = Fixed("GetHeuristicVerdictInfo(info)");
         step.before = [](RoadState& s) {
             OpenRecord<HeuristicVerdictInfo>(s, 0);
-            s.Line("HeuristicVerdictInfo before: " + RecordBefore(s));
+            s.Record(Shown(s, "HeuristicVerdictInfo", false));
         };
         step.run = [session](RoadState& s) {
             return (s.*session)->GetHeuristicVerdictInfo(Record<HeuristicVerdictInfo>(s));
         };
         step.then = [kind](RoadState& s, int) {
-            s.Line("HeuristicVerdictInfo after:  " + RecordAfter(s) + " (leading flag " +
-                   (s.record[0] == 1 ? "set" : "NOT set") + ")");
+            s.Record(Shown(s, "HeuristicVerdictInfo", true,
+                           s.record[0] == 1 ? "leading flag set" : "leading flag NOT set"));
             s.Expect(OnlyFirstByteIs(s, 1),
                      kind + " GetHeuristicVerdictInfo: expected only the first byte set to 01, got " + RecordAfter(s));
         };

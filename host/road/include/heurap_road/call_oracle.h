@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "heurap_host/trace_record.h"
+#include "heurap_road/finding.h"
 #include "heurap_road/golden_lines.h"
 
 namespace heurap {
@@ -57,9 +58,9 @@ struct CallFaults {
 // The texts a failure of `site` with `code` may write at level 300, exactly.
 std::vector<std::string> FailureLines(const GoldenLines& golden, FailureSite site, int code);
 
-// "" when `code` and `lines` are what `rule` allows under `faults` with the
-// host's highest level `level`; otherwise the first difference.
-std::string CheckCall(const CallRule& rule, const GoldenLines& golden, unsigned level, const CallFaults& faults,
+// Empty when `code` and `lines` are what `rule` allows under `faults` with
+// the host's highest level `level`; otherwise the first difference.
+Finding CheckCall(const CallRule& rule, const GoldenLines& golden, unsigned level, const CallFaults& faults,
                       int code, const std::vector<TraceMessage>& lines);
 
 }  // namespace host

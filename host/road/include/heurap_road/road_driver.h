@@ -97,8 +97,8 @@ private:
     void ExpectResult(const RoadStep& step, const std::string& name, int got);
     void ExpectHoldings(const std::string& after, const Holdings& holdings);
     void ExpectLiveAnswer(const std::string& after, int expected);
-    void Expect(bool ok, const std::string& reason);
-    void Fatal(const std::string& reason);
+    void Expect(bool ok, const Finding& found);
+    void Fatal(const Finding& found);
     bool Exact() const { return m_settings.Exact(); }
 
     // The settings of the threads' roads (set by RunWithThreads).

@@ -8,6 +8,8 @@
 
 #include "heurap_host/host.h"
 #include "heurap_host/trace_record.h"
+#include "heurap_road/finding.h"
+#include "heurap_road/record_bytes.h"
 #include "heurap_road/step_name.h"
 
 namespace heurap {
@@ -24,6 +26,9 @@ struct RoadEnd {
     // The outcome line ("road complete, ...", "road stopped at ...", or the
     // first failure).
     std::string text;
+    // A failed road's reason as data: the first difference's got and
+    // expected, or (a step failing without an injected fault) the text as got.
+    Finding found;
     // False when an injected fault was never reached (a sweep ends there).
     bool fault_reached = true;
 };
@@ -53,14 +58,17 @@ public:
     }
     // Any other observation of the step (a declined message, a record's bytes).
     virtual void Note(const std::string& text) { (void)text; }
+    // A record's bytes before or after the call that fills it, as data; it
+    // follows the Note that shows them (record.Note()).
+    virtual void Record(const RecordBytes& record) { (void)record; }
     // The host's references and blocks now.
     virtual void Counts(const HostCounts& counts) { (void)counts; }
     // A difference from what the module must do, found in `step` (`fatal`:
     // one that fails the run in every mode, not only under the check mode).
-    // The reason names the road and the thread when it is not the first road
-    // on the calling thread.
-    virtual void Difference(const std::string& reason, bool fatal, const StepName& step) {
-        (void)reason;
+    // Its reason, `found.Text()`, names the road and the thread at the front
+    // of `found.got` when it is not the first road on the calling thread.
+    virtual void Difference(const Finding& found, bool fatal, const StepName& step) {
+        (void)found;
         (void)fatal;
         (void)step;
     }

@@ -13,6 +13,8 @@
 #include "heurap_host/io_stub.h"
 #include "heurap_host/module_loader.h"
 #include "heurap_road/call_times.h"
+#include "heurap_road/finding.h"
+#include "heurap_road/record_bytes.h"
 #include "heurap_road/mail_message.h"
 #include "heurap_road/road_settings.h"
 #include "oru/interfaces/iobject_factory.h"
@@ -44,8 +46,10 @@ public:
     int Enter(const char* call, const std::function<int()>& f);
     // An observation of the step.
     void Line(const std::string& text);
+    // A record's bytes before or after its call: a note and the record.
+    void Record(const RecordBytes& record);
     // A difference when `ok` is false (only under the check mode).
-    void Expect(bool ok, const std::string& reason);
+    void Expect(bool ok, const Finding& found);
     // The check mode without a fault: the exact expectations hold.
     bool Exact() const;
 
