@@ -14,6 +14,7 @@
 
 #include "heurap_host/result_text.h"
 #include "heurap_host/visible_bytes.h"
+#include "heurap_road/thread_calls.h"
 #include "oru/result_codes.h"
 #include "road_recorder.h"
 
@@ -114,7 +115,8 @@ RoadDriver::RoadDriver(RoadDriver& road, RoadObserver& observer, RoadPlace place
       m_steps(road.m_steps),
       m_host(road.m_host),
       m_state(m_settings, road.m_state.page, road.m_state.message, *m_host),
-      m_report(new RoadRecorder(m_state.host, observer, false, place, m_settings.every_line)) {
+      m_report(new RoadRecorder(m_state.host, observer, false, place, m_settings.every_line)),
+      m_thread(place.thread) {
     m_state.ReportTo(*m_report);
     m_state.factory = road.m_state.factory;
     m_state.service_factory = road.m_state.service_factory;
@@ -200,6 +202,8 @@ void RoadDriver::RunThreads(unsigned threads, std::size_t rounds) {
         place.thread = t + 1;
         roads.emplace_back(new RoadDriver(*this, observer, place));
     }
+    // A watcher names each thread's call when one does not return.
+    OpenThreadCalls(threads);
     std::vector<std::thread> running;
     for (const std::unique_ptr<RoadDriver>& road : roads) {
         RoadDriver* const thread_road = road.get();
@@ -211,6 +215,7 @@ void RoadDriver::RunThreads(unsigned threads, std::size_t rounds) {
         });
     }
     for (std::thread& thread : running) thread.join();
+    CloseThreadCalls();
     m_state.host.locator.KeepLog(true);
     m_state.host.tracer.RecordByThread(false);
     for (const std::unique_ptr<RoadDriver>& road : roads) {
@@ -244,7 +249,9 @@ void RoadDriver::RunStep(const RoadStep& step) {
     m_report->Step(step.object, step.call, step.title ? step.title(m_state) : std::string());
     if (step.before) step.before(m_state);
     m_state.made = false;
+    EnterThreadCall(m_thread, step.object.c_str(), step.call.c_str());
     const int result = m_state.Enter(step.call.c_str(), [&] { return step.run(m_state); });
+    LeaveThreadCall(m_thread);
     if (step.stops_road) Stopped(step.call.c_str(), result);
     if (step.label) m_report->Result(step.label(m_state), result);
     if (step.note) step.note(m_state, result);

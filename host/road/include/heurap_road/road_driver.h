@@ -113,6 +113,7 @@ private:
     std::string m_stopped_at;
     int m_stopped_result = 0;
     bool m_fault_unreached = false;
+    unsigned m_thread = 0;  // a thread road's number (1 to N), 0 for the road itself
     std::vector<std::string> m_objects_before_load;  // shared objects mapped before the load
 };
 
