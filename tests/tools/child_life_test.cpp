@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +122,28 @@ TEST(ChildLifeTest, TheTimeoutBoundsOneCallNotTheRun) {
     const ToolRun hang = RunToolOn(BrokenModule("hang_in_session"), {"--timeout", "1", "--quiet"});
     EXPECT_EQ(hang.status, 1);
     EXPECT_NE(hang.err.find("no progress within 1 second (a hang) during: http_session.AppendHtml"), std::string::npos) << hang.err;
+}
+
+TEST(ChildLifeTest, AHangUnderThreadsNamesTheThreadAndItsCall) {
+    // One thread's AppendHtml never returns; the other thread finishes its road.
+    const std::regex named("during: the threads' session calls \\(thread [12]: http_session\\.AppendHtml\\)$");
+    for (const char* format : {"text", "json"}) {
+        const ToolRun run =
+            RunToolOn(BrokenModule("hang_on_a_thread"), {"--threads", "2", "--timeout", "2", "--format", format});
+        EXPECT_EQ(run.status, 1) << format << ": " << run.err;
+        std::string outcome = run.err;
+        if (std::string(format) == "json") {
+            nlohmann::json document;
+            ASSERT_NO_THROW(document = nlohmann::json::parse(run.out)) << run.out;
+            EXPECT_EQ(document["outcome"]["status"], "hung");
+            outcome = document["outcome"]["text"].get<std::string>();
+        } else {
+            const std::vector<std::string> errors = run.ErrorLines();
+            ASSERT_FALSE(errors.empty());
+            outcome = errors[0];
+        }
+        EXPECT_TRUE(std::regex_search(outcome, named)) << format << ": " << outcome;
+    }
 }
 
 TEST(ChildLifeTest, ACrashSaysItsAddressAndBacktraceInModuleAndOffset) {

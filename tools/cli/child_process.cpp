@@ -28,12 +28,14 @@
 #include <exception>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "crash_report.h"
 #include "heurap_road/module_calls.h"
+#include "heurap_road/thread_calls.h"
 #include "event_pipe.h"
 #include "exit_status.h"
 
@@ -46,6 +48,11 @@ long long NowMs() {
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
+
+// The bytes of the progress pipe: one mark of progress, or a mark before the
+// calls the threads are in.
+constexpr char kProgressMark = 0;
+constexpr char kThreadCallsMark = 1;
 
 void SetNonBlocking(int fd) {
     const int flags = fcntl(fd, F_GETFL);
@@ -169,8 +176,10 @@ bool MappedAtStart(const void* address) {
 
 // In the child: a byte on `fd` whenever module calls returned since the last
 // look, twice a second. The threads of a thread run send no event per call;
-// this is their progress. Without a thread to spare (a resource limit) the
-// events alone tell progress.
+// this is their progress. At a look without progress during a thread run it
+// sends the calls the threads are in instead (kThreadCallsMark, the text, a
+// newline), for the parent to name should the wait become a hang. Without a
+// thread to spare (a resource limit) the events alone tell progress.
 void WatchProgress(int fd) {
     try {
         std::thread([fd] {
@@ -179,10 +188,14 @@ void WatchProgress(int fd) {
                 const struct timespec pause = {0, 500 * 1000 * 1000};
                 nanosleep(&pause, nullptr);
                 const std::uint64_t now = heurap::host::ModuleCallsReturned();
-                if (now == seen) continue;
+                std::string message(1, kProgressMark);
+                if (now == seen) {
+                    const std::string calls = heurap::host::ThreadCallsInProgress();
+                    if (calls.empty()) continue;
+                    message = kThreadCallsMark + calls + "\n";
+                }
                 seen = now;
-                const char byte = 0;
-                if (write(fd, &byte, 1) < 0 && errno != EAGAIN) return;
+                if (write(fd, message.data(), message.size()) < 0 && errno != EAGAIN) return;
             }
         }).detach();
     } catch (const std::system_error&) {
@@ -241,6 +254,36 @@ bool ReadEvents(int fd, EventReader& reader, std::vector<char>& buffer, bool* go
         if (got < 0 && errno == EINTR) continue;
         return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
+}
+
+// Reads what is in the progress pipe `fd` now: true when module calls
+// returned (the threads' calls then forgotten), else the last complete report
+// of the threads' calls kept in `calls`, `partial` holding what came of the
+// next.
+bool ReadProgress(int fd, std::string* partial, std::string* calls) {
+    bool progress = false;
+    char bytes[512];
+    for (;;) {
+        const ssize_t got = read(fd, bytes, sizeof bytes);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        for (ssize_t i = 0; i < got; ++i) {
+            const char byte = bytes[i];
+            if (byte == kProgressMark) {
+                progress = true;
+                partial->clear();
+                calls->clear();
+            } else if (byte == kThreadCallsMark) {
+                partial->assign(1, byte);
+            } else if (byte == '\n' && !partial->empty()) {
+                calls->assign(*partial, 1, std::string::npos);
+                partial->clear();
+            } else if (!partial->empty()) {
+                partial->push_back(byte);
+            }
+        }
+    }
+    return progress;
 }
 
 std::string ReadCrash(int fd) {
@@ -337,6 +380,7 @@ ChildEnd RunInChild(const ChildSettings& settings, RunEvents& target,
 
     EventReader reader(target);
     std::vector<char> buffer(65536);
+    std::string progress_text;  // an unfinished report of the threads' calls
     const long long timeout_ms = static_cast<long long>(settings.timeout_seconds) * 1000;
     long long deadline = NowMs() + timeout_ms;
     bool open = true;
@@ -365,10 +409,7 @@ ChildEnd RunInChild(const ChildSettings& settings, RunEvents& target,
         const int ready = poll(wait, 3, static_cast<int>(left < 1000 ? left : 1000));
         if (ready <= 0) continue;
         if (wait[1].revents != 0) DrainWake();
-        if ((wait[2].revents & POLLIN) != 0) {
-            char bytes[64];
-            while (read(progress[0], bytes, sizeof bytes) > 0) {
-            }
+        if ((wait[2].revents & POLLIN) != 0 && ReadProgress(progress[0], &progress_text, &end.thread_calls)) {
             deadline = NowMs() + timeout_ms;  // module calls returned: no hang
         }
         if (open && wait[0].revents != 0) {

@@ -34,6 +34,9 @@ struct ChildEnd {
     // Signaled by a fault: "at address 0x10; backtrace: #0 libx.so+0x1234 (f+0x10) #1 ..."
     // as the crashing thread saw it; empty otherwise.
     std::string crash;
+    // TimedOut during a thread run: "thread 3: http_session.AppendHtml", the
+    // call each thread that had not returned was in; empty otherwise.
+    std::string thread_calls;
 };
 
 // Forks; the child runs `body` with an observer that carries each event to

@@ -65,6 +65,7 @@ RunOutcome RunWatch::Outcome(const ChildEnd& child, unsigned timeout_seconds) co
             outcome.found.got = "no progress within " + std::to_string(timeout_seconds) +
                                 (timeout_seconds == 1 ? " second" : " seconds") + " (a hang)";
             outcome.text = outcome.found.got + " during: " + call;
+            if (!child.thread_calls.empty()) outcome.text += " (" + child.thread_calls + ")";
             break;
         case ChildEnd::Kind::Signaled:
             outcome.status = RunOutcome::Status::Crashed;

@@ -19,6 +19,21 @@ std::string Describe(const HostCounts& counts) {
            " bytes)";
 }
 
+std::string DescribeDifference(const HostCounts& got, const HostCounts& expected) {
+    std::string text;
+    const auto differs = [&text](const char* name, long long got_count, long long expected_count) {
+        if (got_count == expected_count) return;
+        if (!text.empty()) text += ", ";
+        text += std::string(name) + " " + std::to_string(got_count) + " instead of " + std::to_string(expected_count);
+    };
+    differs("allocator refs", got.allocator_references, expected.allocator_references);
+    differs("tracer refs", got.tracer_references, expected.tracer_references);
+    differs("locator refs", got.locator_references, expected.locator_references);
+    differs("io refs", got.io_references, expected.io_references);
+    differs("blocks", static_cast<long long>(got.live_blocks), static_cast<long long>(expected.live_blocks));
+    return text;
+}
+
 Host::Host(unsigned max_level) : tracer(max_level), locator(&allocator, &tracer) {}
 
 HostCounts Host::Counts() const {

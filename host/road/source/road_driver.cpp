@@ -14,6 +14,7 @@
 
 #include "heurap_host/result_text.h"
 #include "heurap_host/visible_bytes.h"
+#include "heurap_road/thread_calls.h"
 #include "oru/result_codes.h"
 #include "road_recorder.h"
 
@@ -114,7 +115,8 @@ RoadDriver::RoadDriver(RoadDriver& road, RoadObserver& observer, RoadPlace place
       m_steps(road.m_steps),
       m_host(road.m_host),
       m_state(m_settings, road.m_state.page, road.m_state.message, *m_host),
-      m_report(new RoadRecorder(m_state.host, observer, false, place, m_settings.every_line)) {
+      m_report(new RoadRecorder(m_state.host, observer, false, place, m_settings.every_line)),
+      m_thread(place.thread) {
     m_state.ReportTo(*m_report);
     m_state.factory = road.m_state.factory;
     m_state.service_factory = road.m_state.service_factory;
@@ -200,6 +202,8 @@ void RoadDriver::RunThreads(unsigned threads, std::size_t rounds) {
         place.thread = t + 1;
         roads.emplace_back(new RoadDriver(*this, observer, place));
     }
+    // A watcher names each thread's call when one does not return.
+    OpenThreadCalls(threads);
     std::vector<std::thread> running;
     for (const std::unique_ptr<RoadDriver>& road : roads) {
         RoadDriver* const thread_road = road.get();
@@ -211,6 +215,7 @@ void RoadDriver::RunThreads(unsigned threads, std::size_t rounds) {
         });
     }
     for (std::thread& thread : running) thread.join();
+    CloseThreadCalls();
     m_state.host.locator.KeepLog(true);
     m_state.host.tracer.RecordByThread(false);
     for (const std::unique_ptr<RoadDriver>& road : roads) {
@@ -244,10 +249,17 @@ void RoadDriver::RunStep(const RoadStep& step) {
     m_report->Step(step.object, step.call, step.title ? step.title(m_state) : std::string());
     if (step.before) step.before(m_state);
     m_state.made = false;
+    // What a release lets go of follows from the objects alive before and after it.
+    const bool release = step.check_holdings && step.count >= 0 && !m_settings.shared_module;
+    const HostCounts counts_before = release ? m_state.host.Counts() : HostCounts();
+    const Holdings held_before = release ? HeldBy(m_state) : Holdings();
+    EnterThreadCall(m_thread, step.object.c_str(), step.call.c_str());
     const int result = m_state.Enter(step.call.c_str(), [&] { return step.run(m_state); });
+    LeaveThreadCall(m_thread);
     if (step.stops_road) Stopped(step.call.c_str(), result);
     if (step.label) m_report->Result(step.label(m_state), result);
     if (step.note) step.note(m_state, result);
+    if (release) NoteRelease(step, counts_before, held_before);
     const std::string name = step.name ? step.name(m_state) : step.call;
     if (step.count >= 0) {
         m_report->Line("count " + std::to_string(result));
@@ -455,7 +467,26 @@ void RoadDriver::ExpectHoldings(const std::string& after, const Holdings& holdin
     expected.live_blocks += holdings.blocks;
     const HostCounts got = m_state.host.Counts();
     expected.live_bytes = got.live_bytes;  // the object's size depends on the platform
-    Expect(got == expected, {"after " + after + ": host has " + Describe(got), Describe(expected)});
+    Expect(got == expected, {"after " + after + ": host has " + Describe(got), Describe(expected) + m_left_by});
+}
+
+void RoadDriver::NoteRelease(const RoadStep& step, const HostCounts& before, const Holdings& held_before) {
+    if (!m_left_by.empty()) return;  // the first release that went wrong is the one to name
+    const Holdings held_after = HeldBy(m_state);
+    HostCounts expected = before;
+    expected.allocator_references -= held_before.allocator - held_after.allocator;
+    expected.tracer_references -= held_before.tracer - held_after.tracer;
+    expected.locator_references -= held_before.locator - held_after.locator;
+    expected.live_blocks -= held_before.blocks - held_after.blocks;
+    const HostCounts got = m_state.host.Counts();
+    const std::string difference = DescribeDifference(got, expected);
+    if (difference.empty()) return;
+    m_left_by = "; left by " + step.object + "." + step.call + " (" + difference + ")";
+    // Nothing the object held let go: the object itself lives on.
+    const bool let_go = held_before.allocator != held_after.allocator || held_before.blocks != held_after.blocks;
+    if (let_go && got.allocator_references == before.allocator_references && got.live_blocks == before.live_blocks) {
+        m_left_by += ": the " + step.object + " is still alive";
+    }
 }
 
 void RoadDriver::ExpectLiveAnswer(const std::string& after, int expected) {
@@ -508,7 +539,7 @@ void RoadDriver::Unload() {
         }
     }
     if (now != m_start) {
-        Fatal({"after every release the host has " + Describe(now), Describe(m_start)});
+        Fatal({"after every release the host has " + Describe(now), Describe(m_start) + m_left_by});
     }
     if (answer != oru::result::Ok && !m_settings.shared_module) {
         Fatal("after every release oruCanUnloadModule() returned " + ResultText(answer) +

@@ -49,6 +49,7 @@ enum class Fault {
     same_failure_code,       // a failed CreateAntiPhishingService returns 0x80000072 whatever the failure
     dkim_null_domain,        // GetDKIMIsWhiteDomain with a null domain returns 0x80000040
     overflows_heap_block,    // writes one byte past a process-heap block during AppendHtml (built with ASan)
+    hang_on_a_thread,        // never returns from AppendHtml on the second thread to write its line, only there
 };
 constexpr Fault kFault = Fault::HEURAP_BROKEN_FAULT;
 
@@ -185,6 +186,9 @@ private:
         case Fault::wrong_line_on_a_thread:
             if (!OnFirstThread()) buffer[length - 1] ^= 1;
             break;
+        case Fault::hang_on_a_thread:
+            if (OnSecondThread()) Hang();
+            break;
         case Fault::overruns_buffer: std::memset(buffer + m_size, 'x', kOverrun); break;
         case Fault::enlarges_line: Host()->PrepareMsg(oru::ITracer::BufferEnlarge, &buffer, length + 8); break;
         case Fault::keeps_heap_block: g_kept_block = std::malloc(16); break;
@@ -202,6 +206,19 @@ private:
         const std::lock_guard<std::mutex> lock(mutex);
         if (first == std::thread::id()) first = std::this_thread::get_id();
         return first == std::this_thread::get_id();
+    }
+
+    // Whether the calling thread is the second that wrote the faulty call's
+    // line (the first is the host's road itself, before its threads).
+    static bool OnSecondThread() {
+        static std::mutex mutex;
+        static std::thread::id first;
+        static std::thread::id second;
+        const std::lock_guard<std::mutex> lock(mutex);
+        const std::thread::id self = std::this_thread::get_id();
+        if (first == std::thread::id()) first = self;
+        if (second == std::thread::id() && self != first) second = self;
+        return second == self;
     }
 
     // Atomic, as the fields below: the host's threads call at once.

@@ -36,6 +36,11 @@ struct HostCounts {
 // "allocator refs 3, tracer refs 3, locator refs 2, io refs 0, blocks 1 (48 bytes)".
 std::string Describe(const HostCounts& counts);
 
+// "tracer refs 1 instead of 0, blocks 2 instead of 1": the counts of `got`
+// that differ from `expected` (the bytes, which follow the blocks, left out);
+// empty when none does.
+std::string DescribeDifference(const HostCounts& got, const HostCounts& expected);
+
 struct Host {
     // The tracer starts with `max_level` as its highest level.
     explicit Host(unsigned max_level = oru::ITracer::Debug);

@@ -96,6 +96,9 @@ private:
     CallFaults Injected() const;
     void ExpectResult(const RoadStep& step, const std::string& name, int got);
     void ExpectHoldings(const std::string& after, const Holdings& holdings);
+    // Remembers in m_left_by whether the release `step` left the counts
+    // `before` it other than the objects it let go of held.
+    void NoteRelease(const RoadStep& step, const HostCounts& before, const Holdings& held_before);
     void ExpectLiveAnswer(const std::string& after, int expected);
     void Expect(bool ok, const Finding& found);
     void Fatal(const Finding& found);
@@ -113,6 +116,11 @@ private:
     std::string m_stopped_at;
     int m_stopped_result = 0;
     bool m_fault_unreached = false;
+    unsigned m_thread = 0;  // a thread road's number (1 to N), 0 for the road itself
+    // The first release that left the host's counts other than the objects
+    // still alive hold: "; left by service_factory.Release (tracer refs 1
+    // instead of 0)", added to the difference of the counts at the end.
+    std::string m_left_by;
     std::vector<std::string> m_objects_before_load;  // shared objects mapped before the load
 };
 
