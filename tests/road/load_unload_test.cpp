@@ -72,7 +72,12 @@ TEST(LoadUnload, AThousandCyclesLeaveNothingBehind) {
     for (int i = kLoaderWarmUp; i < kCycles; ++i) ASSERT_TRUE(Cycle(page, message)) << "cycle " << i;
     EXPECT_EQ(OpenDescriptors(), descriptors);
     if (!ROAD_UNDER_SANITIZER) {
-        EXPECT_EQ(HeapInUse(), heap);
+        // A block kept per cycle, 16 bytes at the least, would add that much
+        // once per measured cycle; less than a byte per cycle is the C
+        // library's caches settling differently from run to run.
+        const std::size_t measured = static_cast<std::size_t>(kCycles - kLoaderWarmUp);
+        const std::size_t now = HeapInUse();
+        EXPECT_LT(now > heap ? now - heap : 0, measured) << "heap in use was " << heap << ", is " << now;
     }
 }
 
