@@ -30,6 +30,7 @@ case "$purpose" in
                libelf-dev:i386             # i386: the tool's --inspect reads module files
                binutils                    # nm, for the exported-symbols test
                clang                       # the fuzz targets (libFuzzer)
+               clang-format                # the layout of every C++ file
                libbenchmark-dev libutfcpp-dev libicu-dev  # the benchmarks
                pkg-config man-db           # checks of the installed package
                python3-jsonschema libxml2-utils jq  # the reports' readers: JSON Schema, JUnit XSD, jq

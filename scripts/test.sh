@@ -6,15 +6,16 @@
 # bounded run of every fuzz target. Exits non-zero on any failure.
 #
 #   bash scripts/test.sh                  everything
-#   bash scripts/test.sh debug package    only the parts named: any of the
-#                                         presets debug asan tsan i386
-#                                         optimized, package (the maintainer
-#                                         build and the installed package),
-#                                         fuzz
+#   bash scripts/test.sh debug package    only the parts named: format (every
+#                                         C++ file as .clang-format lays it
+#                                         out), any of the presets debug
+#                                         asan tsan i386 optimized, package
+#                                         (the maintainer build and the
+#                                         installed package), fuzz
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-all_parts=(debug asan tsan i386 optimized package fuzz)
+all_parts=(format debug asan tsan i386 optimized package fuzz)
 parts=("$@")
 if ((${#parts[@]} == 0)); then parts=("${all_parts[@]}"); fi
 for part in "${parts[@]}"; do
@@ -50,6 +51,16 @@ section() {  # section TITLE: prints the time the previous section took, then TI
   section_start=$SECONDS
   [ -n "$1" ] && echo "=== $1"
 }
+
+# Every tracked C++ file as .clang-format lays it out (Debian's clang-format);
+# the log names each file and line that differs.
+formatted() {
+  git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+}
+if wanted format; then
+  section "format"
+  step format formatted && echo "every C++ file as .clang-format lays it out"
+fi
 
 for preset in debug asan tsan i386 optimized; do
   wanted "$preset" || continue
