@@ -382,7 +382,13 @@ BENCHMARK(BM_AppendHtml_TwoPassChain);
 BENCHMARK(BM_AppendHtml_Road);
 BENCHMARK(BM_AppendHtmlDeclined_Chain);
 BENCHMARK(BM_AppendHtmlDeclined_Road);
-BENCHMARK(BM_AppendHtml_Road)->Name("BM_AppendHtml_RoadThreads")->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
+BENCHMARK(BM_AppendHtml_Road)
+    ->Name("BM_AppendHtml_RoadThreads")
+    ->Threads(1)
+    ->Threads(2)
+    ->Threads(4)
+    ->Threads(8)
+    ->UseRealTime();
 
 void BM_AddRefRelease_Session(benchmark::State& state) {
     IHttpSession* session = SharedRoad(oru::ITracer::Debug).NewSession();

@@ -38,7 +38,8 @@ void BM_Statement_SessionLine(benchmark::State& state) {
     oru::ITracer* tracer = Opaque(&quiet);
     const oru::types::string16_t tag(kTag);
     for (auto _ : state) {
-        ORU_TRACE(tracer, oru::ITracer::Debug) << tag << "AppendHtml" << " (fake)";
+        ORU_TRACE(tracer, oru::ITracer::Debug) << tag << "AppendHtml"
+                                               << " (fake)";
     }
 }
 BENCHMARK(BM_Statement_SessionLine);
@@ -48,12 +49,15 @@ unsigned MeasurePlain(const char16_t* text, unsigned n) {
     unsigned bytes = 0;
     for (unsigned i = 0; i < n; ++i) {
         const unsigned u = text[i];
-        if (u < 0x80) bytes += 1;
-        else if (u < 0x800) bytes += 2;
+        if (u < 0x80)
+            bytes += 1;
+        else if (u < 0x800)
+            bytes += 2;
         else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             bytes += 4;
             ++i;
-        } else bytes += 3;
+        } else
+            bytes += 3;
     }
     return bytes;
 }
@@ -123,7 +127,8 @@ void BM_Statement_Declined(benchmark::State& state) {
     oru::ITracer* tracer = Opaque(&quiet);
     const oru::types::string16_t tag(kTag);
     for (auto _ : state) {
-        ORU_TRACE(tracer, oru::ITracer::Debug) << tag << "AppendHtml" << " (fake)";
+        ORU_TRACE(tracer, oru::ITracer::Debug) << tag << "AppendHtml"
+                                               << " (fake)";
     }
 }
 BENCHMARK(BM_Statement_Declined);

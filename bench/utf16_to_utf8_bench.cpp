@@ -98,8 +98,8 @@ void BM_Icu(benchmark::State& state) {
     for (auto _ : state) {
         UErrorCode error = U_ZERO_ERROR;
         int32_t length = 0;
-        u_strToUTF8(out.data(), static_cast<int32_t>(3 * text.size()), &length, data,
-                    static_cast<int32_t>(text.size()), &error);
+        u_strToUTF8(out.data(), static_cast<int32_t>(3 * text.size()), &length, data, static_cast<int32_t>(text.size()),
+                    &error);
         if (U_FAILURE(error)) std::abort();
         benchmark::DoNotOptimize(length);
         benchmark::ClobberMemory();

@@ -19,8 +19,7 @@ namespace {
 std::wstring make_text(std::size_t n, bool mixed) {
     const std::uint32_t mix[] = {0x41, 0x62, 0xE9, 0x20AC, 0x63, 0x1F600, 0x2F, 0x430};
     std::wstring text;
-    for (std::size_t i = 0; i < n; ++i)
-        text.push_back(static_cast<wchar_t>(mixed ? mix[i % 8] : 0x61 + i % 26));
+    for (std::size_t i = 0; i < n; ++i) text.push_back(static_cast<wchar_t>(mixed ? mix[i % 8] : 0x61 + i % 26));
     return text;
 }
 

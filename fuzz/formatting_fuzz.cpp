@@ -11,10 +11,10 @@
 // must throw std::bad_alloc, keep what it appended before as a prefix of the
 // expected result, and leave no block behind. wstring2string's operator new
 // fails the same way (process_heap_faults.h).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
@@ -23,9 +23,9 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "heurap_host/allocator.h"
-#include "process_heap_faults.h"
 #include "oru/stream/stream_put.h"
 #include "oru/types/basic_string.h"
+#include "process_heap_faults.h"
 #include "trace/utf8.h"
 #include "trace/wstring2string.h"
 
@@ -210,7 +210,8 @@ void FuzzWstring2string(FuzzedDataProvider& data, std::size_t fail_at) {
         if (completed) Check(got == reference, "wstring2string differs from the encoder");
     }
     Check(fuzzheap::LiveBlocks() == blocks, "wstring2string left a process-heap block");
-    if (!completed) Check(fail_at != 0 && fuzzheap::Failures() != 0, "wstring2string threw without a failed allocation");
+    if (!completed)
+        Check(fail_at != 0 && fuzzheap::Failures() != 0, "wstring2string threw without a failed allocation");
 }
 
 }  // namespace
@@ -251,9 +252,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         std::string text = data.ConsumeRandomLengthString(300);
         if (options.precision < 0) text.push_back('\0');  // the whole text is read up to its zero byte
         const std::u16string expected = ExpectedCstr(options, text);
-        RunPut(allocator, fail_at, start, expected, &appended, &completed, &got, [&](String16& target) {
-            return oru::stream::stream_put_cstr(target, options, text.c_str());
-        });
+        RunPut(allocator, fail_at, start, expected, &appended, &completed, &got,
+               [&](String16& target) { return oru::stream::stream_put_cstr(target, options, text.c_str()); });
     }
     return 0;
 }

@@ -84,11 +84,11 @@ struct Node {
     std::vector<Node> children;
 
     Kind kind = Kind::Plain;
-    std::string media_type;    // as written, in its case
-    bool type_header = true;   // false: a plain text without Content-Type
+    std::string media_type;   // as written, in its case
+    bool type_header = true;  // false: a plain text without Content-Type
     Encoding encoding = Encoding::Bits;
-    bool latin1 = false;       // the text's charset is ISO-8859-1, else UTF-8
-    std::string name;          // UTF-8; empty for none
+    bool latin1 = false;  // the text's charset is ISO-8859-1, else UTF-8
+    std::string name;     // UTF-8; empty for none
     NameForm name_form = NameForm::Quoted;
     std::vector<std::string> lines;  // a text's lines (UTF-8), without line ends
     std::vector<std::string> urls;   // the URLs the text holds, in order
@@ -99,8 +99,8 @@ struct Node {
 
 const char* const kUrls[] = {"http://a.test/", "https://b.test/p?q=1&r=2", "HTTP://C.test/Up", "https://d.test/x_y~z",
                              "http://e.test/%C3%A9"};
-const char* const kWords[] = {"hello", "caf\xc3\xa9", "na\xc3\xafve", "account", "http:/not", "mailto:x@y.test",
-                              "=", "ends.", "(see)"};
+const char* const kWords[] = {"hello",           "caf\xc3\xa9", "na\xc3\xafve", "account", "http:/not",
+                              "mailto:x@y.test", "=",           "ends.",        "(see)"};
 const char* const kNames[] = {"report.pdf", "r\xc3\xa9sum\xc3\xa9.pdf", "a b.zip", "logo.png",
                               "\xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb.txt"};
 const char* const kSubjects[] = {"Caf\xc3\xa9 account", "hello", "Action required: confirm your account now please",
@@ -231,8 +231,8 @@ private:
                     if (node.kind == Kind::Html) {
                         std::string escaped;
                         for (char c : url) escaped += c == '&' ? std::string("&amp;") : std::string(1, c);
-                        line += m_in.ConsumeBool() ? "<a href=\"" + escaped + "\">link</a>"
-                                                   : "<IMG SRC='" + escaped + "'>";
+                        line +=
+                            m_in.ConsumeBool() ? "<a href=\"" + escaped + "\">link</a>" : "<IMG SRC='" + escaped + "'>";
                     } else {
                         line += url;
                         if (m_in.ConsumeBool()) line += '.';
@@ -372,9 +372,12 @@ private:
             static const char kHex[] = "0123456789ABCDEF";
             std::string q;
             for (unsigned char c : ToLatin1(plan.subject)) {
-                if (c == ' ') q += '_';
-                else if (c >= 0x80 || c == '=' || c == '?' || c == '_') q += std::string("=") + kHex[c >> 4] + kHex[c & 15];
-                else q += static_cast<char>(c);
+                if (c == ' ')
+                    q += '_';
+                else if (c >= 0x80 || c == '=' || c == '?' || c == '_')
+                    q += std::string("=") + kHex[c >> 4] + kHex[c & 15];
+                else
+                    q += static_cast<char>(c);
             }
             return "=?ISO-8859-1?Q?" + q + "?=";
         }
@@ -405,26 +408,33 @@ private:
         std::string type_line = node.media_type;
         if (text) type_line += Separator(node) + "charset=" + (node.latin1 ? "iso-8859-1" : "utf-8");
         std::string disposition;
-        if (node.kind == Kind::Attachment) disposition = "attachment";
-        else if (!node.name.empty() || node.kind == Kind::Image) disposition = "inline";
+        if (node.kind == Kind::Attachment)
+            disposition = "attachment";
+        else if (!node.name.empty() || node.kind == Kind::Image)
+            disposition = "inline";
         if (!node.name.empty()) {
             switch (node.name_form) {
-                case NameForm::Quoted: disposition += Separator(node) + "filename=\"" + node.name + "\""; break;
+                case NameForm::Quoted:
+                    disposition += Separator(node) + "filename=\"" + node.name + "\"";
+                    break;
                 case NameForm::Extended:
                     disposition += Separator(node) + "filename*=UTF-8''" + PercentEncoded(node.name);
                     break;
                 case NameForm::Continued: {
                     const std::string encoded = PercentEncoded(node.name);
                     std::size_t half = encoded.size() / 2;
-                    while (half > 0 && half < encoded.size() && (encoded[half] == '%' || encoded[half - 1] == '%' ||
-                                                                  (half > 1 && encoded[half - 2] == '%'))) {
+                    while (
+                        half > 0 && half < encoded.size() &&
+                        (encoded[half] == '%' || encoded[half - 1] == '%' || (half > 1 && encoded[half - 2] == '%'))) {
                         --half;
                     }
-                    disposition += Separator(node) + "filename*0*=UTF-8''" + encoded.substr(0, half) +
-                                   Separator(node) + "filename*1*=" + encoded.substr(half);
+                    disposition += Separator(node) + "filename*0*=UTF-8''" + encoded.substr(0, half) + Separator(node) +
+                                   "filename*1*=" + encoded.substr(half);
                     break;
                 }
-                case NameForm::ContentTypeName: type_line += Separator(node) + "name=\"" + node.name + "\""; break;
+                case NameForm::ContentTypeName:
+                    type_line += Separator(node) + "name=\"" + node.name + "\"";
+                    break;
                 case NameForm::EncodedWord:
                     disposition += Separator(node) + "filename=\"=?UTF-8?B?" + Base64(node.name, "") + "?=\"";
                     break;
@@ -433,9 +443,9 @@ private:
         if (node.type_header) out += HeaderName("Content-Type", hc) + ": " + type_line + m_eol;
         if (!disposition.empty()) out += HeaderName("Content-Disposition", hc) + ": " + disposition + m_eol;
         std::string content;
-        const std::string payload = text ? (node.latin1 ? ToLatin1(Builder::Joined(node.lines, "\n"))
-                                                        : Builder::Joined(node.lines, "\n"))
-                                         : node.bytes;
+        const std::string payload =
+            text ? (node.latin1 ? ToLatin1(Builder::Joined(node.lines, "\n")) : Builder::Joined(node.lines, "\n"))
+                 : node.bytes;
         switch (node.encoding) {
             case Encoding::Base64:
                 out += HeaderName("Content-Transfer-Encoding", hc) + ": base64" + m_eol;
@@ -504,7 +514,8 @@ void Expect(const Node& node, const std::string& eol, Expected& expected) {
     const bool text = node.kind == Kind::Plain || node.kind == Kind::Html;
     // Base64 keeps the LF line ends it encodes; the other encodings give the
     // line ends of the message.
-    if (text || !node.lines.empty()) part.body = Builder::Joined(node.lines, node.encoding == Encoding::Base64 ? "\n" : eol);
+    if (text || !node.lines.empty())
+        part.body = Builder::Joined(node.lines, node.encoding == Encoding::Base64 ? "\n" : eol);
     switch (node.kind) {
         case Kind::Plain:
             for (const std::string& url : node.urls) AddUrl(expected.urls, url);
@@ -520,10 +531,9 @@ void Expect(const Node& node, const std::string& eol, Expected& expected) {
             break;
         case Kind::Attachment:
             // An attached text keeps its charset's bytes.
-            part.body = node.lines.empty()
-                            ? node.bytes
-                            : Builder::Joined(node.latin1 ? Latin1Lines(node.lines) : node.lines,
-                                              node.encoding == Encoding::Base64 ? "\n" : eol);
+            part.body = node.lines.empty() ? node.bytes
+                                           : Builder::Joined(node.latin1 ? Latin1Lines(node.lines) : node.lines,
+                                                             node.encoding == Encoding::Base64 ? "\n" : eol);
             if (!expected.attachment.present) expected.attachment = part;
             break;
         case Kind::Unused:

@@ -22,8 +22,8 @@
 
 namespace {
 
-using Converter = oru::detail::ConvertToContainer<oru::text::MbCharConverter,
-                                                  oru::text::detail::Utf16CharConverterBase<char16_t>>;
+using Converter =
+    oru::detail::ConvertToContainer<oru::text::MbCharConverter, oru::text::detail::Utf16CharConverterBase<char16_t>>;
 using oru::types::string16_t;
 
 void check(bool condition) {

@@ -70,21 +70,29 @@ const unsigned kIids[] = {oru::IObject::IID,
 
 Kind KindOf(unsigned iid) {
     switch (iid) {
-    case oru::IObjectFactory::IID: return Kind::ObjectFactory;
-    case IAntiPhishingServiceFactory::IID: return Kind::ServiceFactory;
-    case IAntiPhishingService::IID: return Kind::Service;
-    case IHttpSessionFactory::IID: return Kind::HttpFactory;
-    case IMailSessionFactory::IID: return Kind::MailFactory;
-    case IHttpSession::IID: return Kind::HttpSession;
-    case IMailSession::IID: return Kind::MailSession;
-    default: return Kind::Object;
+        case oru::IObjectFactory::IID:
+            return Kind::ObjectFactory;
+        case IAntiPhishingServiceFactory::IID:
+            return Kind::ServiceFactory;
+        case IAntiPhishingService::IID:
+            return Kind::Service;
+        case IHttpSessionFactory::IID:
+            return Kind::HttpFactory;
+        case IMailSessionFactory::IID:
+            return Kind::MailFactory;
+        case IHttpSession::IID:
+            return Kind::HttpSession;
+        case IMailSession::IID:
+            return Kind::MailSession;
+        default:
+            return Kind::Object;
     }
 }
 
 const int kCodes[] = {oru::result::NoInterface, oru::result::OutOfMemory, oru::result::NotImplemented,
                       oru::result::InvalidArgument, static_cast<int>(0x8000004bu)};
-const unsigned kMaxLevels[] = {oru::ITracer::Error, oru::ITracer::Warning, oru::ITracer::Important,
-                               oru::ITracer::Info, oru::ITracer::Debug};
+const unsigned kMaxLevels[] = {oru::ITracer::Error, oru::ITracer::Warning, oru::ITracer::Important, oru::ITracer::Info,
+                               oru::ITracer::Debug};
 const unsigned kServices[] = {oru::IAllocator::IID, oru::ITracer::IID, oru::IServiceLocator::IID};
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -111,19 +119,28 @@ public:
             const unsigned iid = data.PickValueInArray(kServices);
             const int code = data.PickValueInArray(kCodes);
             const unsigned how = data.ConsumeIntegralInRange<unsigned>(0, 3);
-            Describe("lookup rule " + std::to_string(how) + " on " + std::to_string(iid) + " code " + std::to_string(code));
+            Describe("lookup rule " + std::to_string(how) + " on " + std::to_string(iid) + " code " +
+                     std::to_string(code));
             if (how == 3) {
                 m_armed.null_lookup = true;
             } else {
                 m_armed.lookup_codes.push_back(code);
             }
             switch (how) {
-            case 0: host.locator.FailOneLookup(data.ConsumeIntegralInRange<std::size_t>(1, 4), code); break;
-            case 1: host.locator.FailLookupsFrom(data.ConsumeIntegralInRange<std::size_t>(1, 4), code); break;
-            case 2: host.locator.SetAnswer(iid, heurap::host::LookupAnswer::Fail, code,
-                                           data.ConsumeIntegralInRange<std::size_t>(0, 2)); break;
-            default: host.locator.SetAnswer(iid, heurap::host::LookupAnswer::SucceedWithNull, code,
-                                            data.ConsumeIntegralInRange<std::size_t>(0, 2)); break;
+                case 0:
+                    host.locator.FailOneLookup(data.ConsumeIntegralInRange<std::size_t>(1, 4), code);
+                    break;
+                case 1:
+                    host.locator.FailLookupsFrom(data.ConsumeIntegralInRange<std::size_t>(1, 4), code);
+                    break;
+                case 2:
+                    host.locator.SetAnswer(iid, heurap::host::LookupAnswer::Fail, code,
+                                           data.ConsumeIntegralInRange<std::size_t>(0, 2));
+                    break;
+                default:
+                    host.locator.SetAnswer(iid, heurap::host::LookupAnswer::SucceedWithNull, code,
+                                           data.ConsumeIntegralInRange<std::size_t>(0, 2));
+                    break;
             }
         }
         if (mask & 4) {
@@ -131,18 +148,24 @@ public:
             Describe("tracer rule " + std::to_string(how));
             m_armed.tracer = true;
             switch (how) {
-            case 0: host.tracer.FailPrepareMsg(data.PickValueInArray(kCodes)); break;
-            case 1: host.tracer.FailPrepareMsg(0); break;
-            case 2: host.tracer.SetMaxLevel(data.PickValueInArray(kMaxLevels)); break;
-            default: {
-                using Enlargement = heurap::host::Tracer::Enlargement;
-                Enlargement answer;
-                answer.kind = static_cast<Enlargement::Kind>(data.ConsumeIntegralInRange<unsigned>(1, 3));
-                answer.size = data.ConsumeIntegralInRange<unsigned>(0, 600);
-                host.tracer.PlanEnlargements({answer});
-                host.tracer.RefuseEnlargements();
-                break;
-            }
+                case 0:
+                    host.tracer.FailPrepareMsg(data.PickValueInArray(kCodes));
+                    break;
+                case 1:
+                    host.tracer.FailPrepareMsg(0);
+                    break;
+                case 2:
+                    host.tracer.SetMaxLevel(data.PickValueInArray(kMaxLevels));
+                    break;
+                default: {
+                    using Enlargement = heurap::host::Tracer::Enlargement;
+                    Enlargement answer;
+                    answer.kind = static_cast<Enlargement::Kind>(data.ConsumeIntegralInRange<unsigned>(1, 3));
+                    answer.size = data.ConsumeIntegralInRange<unsigned>(0, 600);
+                    host.tracer.PlanEnlargements({answer});
+                    host.tracer.RefuseEnlargements();
+                    break;
+                }
             }
         }
         if (mask & 8) {
@@ -255,16 +278,22 @@ public:
         }
         const std::size_t index = m_data.ConsumeIntegralInRange<std::size_t>(0, m_held.size() - 1);
         switch (op) {
-        case 1: Release(index); return;
-        case 2: Query(index); return;
-        case 3: {
-            const int answer = m_held.empty() ? oru::result::Ok : oru::result::False;
-            Faults faults(host, m_data);
-            faults.Run("oruCanUnloadModule", RuleOf("module", "oruCanUnloadModule", answer),
-                       [] { return oruCanUnloadModule(); });
-            return;
-        }
-        default: Use(index); return;
+            case 1:
+                Release(index);
+                return;
+            case 2:
+                Query(index);
+                return;
+            case 3: {
+                const int answer = m_held.empty() ? oru::result::Ok : oru::result::False;
+                Faults faults(host, m_data);
+                faults.Run("oruCanUnloadModule", RuleOf("module", "oruCanUnloadModule", answer),
+                           [] { return oruCanUnloadModule(); });
+                return;
+            }
+            default:
+                Use(index);
+                return;
         }
     }
 
@@ -294,10 +323,10 @@ private:
         const bool unserved = class_id != AntiPhishingFactoryClassId;
         Faults faults(host, m_data);
         oru::IObjectFactory* factory = nullptr;
-        const int code = faults.Run("oruGetObjectFactory",
-                                    RuleOf("module", "oruGetObjectFactory",
-                                           unserved ? oru::result::NotImplemented : oru::result::Ok),
-                                    [&] { return oruGetObjectFactory(&host.locator, class_id, &factory); });
+        const int code = faults.Run(
+            "oruGetObjectFactory",
+            RuleOf("module", "oruGetObjectFactory", unserved ? oru::result::NotImplemented : oru::result::Ok),
+            [&] { return oruGetObjectFactory(&host.locator, class_id, &factory); });
         Keep(Kind::ObjectFactory, code, factory, "oruGetObjectFactory", faults.NullLookup());
     }
 
@@ -364,113 +393,125 @@ private:
         const Held held = m_held[index];
         const unsigned what = m_data.ConsumeIntegralInRange<unsigned>(0, 7);
         switch (held.kind) {
-        case Kind::Object: Query(index); return;
-        case Kind::ObjectFactory: {
-            const unsigned iid = m_data.ConsumeBool() ? IAntiPhishingServiceFactory::IID : m_data.PickValueInArray(kIids);
-            const bool served = iid == IAntiPhishingServiceFactory::IID || iid == oru::IObject::IID;
-            Faults faults(host, m_data);
-            faults.Quiet(held.quiet);
-            void* out = nullptr;
-            const int code = faults.Run("CreateInstance",
-                                        RuleOf("factory", "CreateInstance", served ? oru::result::Ok : oru::result::NoInterface),
-                                        [&] {
-                return static_cast<oru::IObjectFactory*>(held.object)->CreateInstance(&host.locator, iid, &out);
-            });
-            Keep(KindOf(iid), code, static_cast<oru::IObject*>(out), "CreateInstance", held.quiet || faults.NullLookup());
-            return;
-        }
-        case Kind::ServiceFactory: {
-            oru::IIO* io = what == 0 ? nullptr : &host.io;
-            IAntiPhishingService* const preset = what == 1 ? road::Sentinel<IAntiPhishingService>() : nullptr;
-            const heurap::host::GoldenLines& golden = heurap::host::ModuleGoldenLines();
-            const heurap::host::CallRule rule =
-                io == nullptr ? RuleOf("service_factory", "CreateAntiPhishingService", oru::result::Unexpected,
-                                       {golden.ArgumentCheck(67)})
-                : preset != nullptr ? RuleOf("service_factory", "CreateAntiPhishingService", oru::result::Unexpected,
-                                             {golden.ArgumentCheck(69)})
-                                    : StepOf("service_factory", "CreateAntiPhishingService").Rule();
-            Faults faults(host, m_data);
-            faults.Quiet(held.quiet);
-            IAntiPhishingService* service = preset;
-            const int code = faults.Run("CreateAntiPhishingService", rule, [&] {
-                return static_cast<IAntiPhishingServiceFactory*>(held.object)->CreateAntiPhishingService(io, &service);
-            });
-            if (io == nullptr || preset) {
-                Check(service == preset, "CreateAntiPhishingService changed *service");
+            case Kind::Object:
+                Query(index);
+                return;
+            case Kind::ObjectFactory: {
+                const unsigned iid =
+                    m_data.ConsumeBool() ? IAntiPhishingServiceFactory::IID : m_data.PickValueInArray(kIids);
+                const bool served = iid == IAntiPhishingServiceFactory::IID || iid == oru::IObject::IID;
+                Faults faults(host, m_data);
+                faults.Quiet(held.quiet);
+                void* out = nullptr;
+                const int code = faults.Run(
+                    "CreateInstance",
+                    RuleOf("factory", "CreateInstance", served ? oru::result::Ok : oru::result::NoInterface), [&] {
+                        return static_cast<oru::IObjectFactory*>(held.object)->CreateInstance(&host.locator, iid, &out);
+                    });
+                Keep(KindOf(iid), code, static_cast<oru::IObject*>(out), "CreateInstance",
+                     held.quiet || faults.NullLookup());
                 return;
             }
-            Keep(Kind::Service, code, service, "CreateAntiPhishingService", held.quiet || faults.NullLookup());
-            return;
-        }
-        case Kind::Service: {
-            auto* service = static_cast<IAntiPhishingService*>(held.object);
-            if (what < 3) {
+            case Kind::ServiceFactory: {
+                oru::IIO* io = what == 0 ? nullptr : &host.io;
+                IAntiPhishingService* const preset = what == 1 ? road::Sentinel<IAntiPhishingService>() : nullptr;
+                const heurap::host::GoldenLines& golden = heurap::host::ModuleGoldenLines();
+                const heurap::host::CallRule rule =
+                    io == nullptr ? RuleOf("service_factory", "CreateAntiPhishingService", oru::result::Unexpected,
+                                           {golden.ArgumentCheck(67)})
+                    : preset != nullptr ? RuleOf("service_factory", "CreateAntiPhishingService",
+                                                 oru::result::Unexpected, {golden.ArgumentCheck(69)})
+                                        : StepOf("service_factory", "CreateAntiPhishingService").Rule();
                 Faults faults(host, m_data);
-            faults.Quiet(held.quiet);
-                IHttpSessionFactory* factory = nullptr;
-                Keep(Kind::HttpFactory,
-                     faults.Run("GetHttpSessionFactory", StepOf("service", "GetHttpSessionFactory").Rule(),
-                                [&] { return service->GetHttpSessionFactory(&factory); }),
-                     factory, "GetHttpSessionFactory", held.quiet);
-            } else if (what < 6) {
-                Faults faults(host, m_data);
-            faults.Quiet(held.quiet);
-                IMailSessionFactory* factory = nullptr;
-                Keep(Kind::MailFactory,
-                     faults.Run("GetMailSessionFactory", StepOf("service", "GetMailSessionFactory").Rule(),
-                                [&] { return service->GetMailSessionFactory(&factory); }),
-                     factory, "GetMailSessionFactory", held.quiet);
-            } else {
-                const std::string domain = Text(64);
-                const bool null_domain = m_data.ConsumeBool();
-                const bool null_white = m_data.ConsumeBool();
-                Faults faults(host, m_data);
-            faults.Quiet(held.quiet);
-                bool white = true;
-                const int code = faults.Run(
-                    "GetDKIMIsWhiteDomain",
-                    RuleOf("service", "GetDKIMIsWhiteDomain", null_white ? oru::result::InvalidArgument : oru::result::Ok),
-                    [&] {
-                        return service->GetDKIMIsWhiteDomain(null_domain ? nullptr : domain.c_str(),
-                                                             null_white ? nullptr : &white);
-                    });
-                if (code == 0) Check(!white, "GetDKIMIsWhiteDomain answered true");
+                faults.Quiet(held.quiet);
+                IAntiPhishingService* service = preset;
+                const int code = faults.Run("CreateAntiPhishingService", rule, [&] {
+                    return static_cast<IAntiPhishingServiceFactory*>(held.object)
+                        ->CreateAntiPhishingService(io, &service);
+                });
+                if (io == nullptr || preset) {
+                    Check(service == preset, "CreateAntiPhishingService changed *service");
+                    return;
+                }
+                Keep(Kind::Service, code, service, "CreateAntiPhishingService", held.quiet || faults.NullLookup());
+                return;
             }
-            return;
-        }
-        case Kind::HttpFactory: {
-            const std::string url = Text(200);
-            const bool external = m_data.ConsumeBool();
-            Faults faults(host, m_data);
-            faults.Quiet(held.quiet);
-            IHttpSession* session = nullptr;
-            auto* factory = static_cast<IHttpSessionFactory*>(held.object);
-            const int code = faults.Run("IHttpSessionFactory::CreateSession", StepOf("http_factory", "CreateSession").Rule(),
-                                        [&] {
-                return external ? factory->CreateSessionWithExternalDataSource(AnalysisOptions(), url.c_str(),
-                                                                               HttpSessionParams(), nullptr, &session)
-                                : factory->CreateSession(AnalysisOptions(), url.c_str(), HttpSessionParams(), &session);
-            });
-            Keep(Kind::HttpSession, code, session, "IHttpSessionFactory::CreateSession", held.quiet || faults.NullLookup());
-            return;
-        }
-        case Kind::MailFactory: {
-            Faults faults(host, m_data);
-            faults.Quiet(held.quiet);
-            IMailSession* session = nullptr;
-            const int code = faults.Run("IMailSessionFactory::CreateSession", StepOf("mail_factory", "CreateSession").Rule(),
-                                        [&] {
-                return static_cast<IMailSessionFactory*>(held.object)->CreateSession(AnalysisOptions(), &session);
-            });
-            Keep(Kind::MailSession, code, session, "IMailSessionFactory::CreateSession", held.quiet || faults.NullLookup());
-            return;
-        }
-        case Kind::HttpSession:
-            Operate(held, static_cast<IHttpSession*>(held.object), &heurap::host::RoadState::http_session, "http_session");
-            return;
-        case Kind::MailSession:
-            Operate(held, static_cast<IMailSession*>(held.object), &heurap::host::RoadState::mail_session, "mail_session");
-            return;
+            case Kind::Service: {
+                auto* service = static_cast<IAntiPhishingService*>(held.object);
+                if (what < 3) {
+                    Faults faults(host, m_data);
+                    faults.Quiet(held.quiet);
+                    IHttpSessionFactory* factory = nullptr;
+                    Keep(Kind::HttpFactory,
+                         faults.Run("GetHttpSessionFactory", StepOf("service", "GetHttpSessionFactory").Rule(),
+                                    [&] { return service->GetHttpSessionFactory(&factory); }),
+                         factory, "GetHttpSessionFactory", held.quiet);
+                } else if (what < 6) {
+                    Faults faults(host, m_data);
+                    faults.Quiet(held.quiet);
+                    IMailSessionFactory* factory = nullptr;
+                    Keep(Kind::MailFactory,
+                         faults.Run("GetMailSessionFactory", StepOf("service", "GetMailSessionFactory").Rule(),
+                                    [&] { return service->GetMailSessionFactory(&factory); }),
+                         factory, "GetMailSessionFactory", held.quiet);
+                } else {
+                    const std::string domain = Text(64);
+                    const bool null_domain = m_data.ConsumeBool();
+                    const bool null_white = m_data.ConsumeBool();
+                    Faults faults(host, m_data);
+                    faults.Quiet(held.quiet);
+                    bool white = true;
+                    const int code =
+                        faults.Run("GetDKIMIsWhiteDomain",
+                                   RuleOf("service", "GetDKIMIsWhiteDomain",
+                                          null_white ? oru::result::InvalidArgument : oru::result::Ok),
+                                   [&] {
+                                       return service->GetDKIMIsWhiteDomain(null_domain ? nullptr : domain.c_str(),
+                                                                            null_white ? nullptr : &white);
+                                   });
+                    if (code == 0) Check(!white, "GetDKIMIsWhiteDomain answered true");
+                }
+                return;
+            }
+            case Kind::HttpFactory: {
+                const std::string url = Text(200);
+                const bool external = m_data.ConsumeBool();
+                Faults faults(host, m_data);
+                faults.Quiet(held.quiet);
+                IHttpSession* session = nullptr;
+                auto* factory = static_cast<IHttpSessionFactory*>(held.object);
+                const int code = faults.Run(
+                    "IHttpSessionFactory::CreateSession", StepOf("http_factory", "CreateSession").Rule(), [&] {
+                        return external ? factory->CreateSessionWithExternalDataSource(
+                                              AnalysisOptions(), url.c_str(), HttpSessionParams(), nullptr, &session)
+                                        : factory->CreateSession(AnalysisOptions(), url.c_str(), HttpSessionParams(),
+                                                                 &session);
+                    });
+                Keep(Kind::HttpSession, code, session, "IHttpSessionFactory::CreateSession",
+                     held.quiet || faults.NullLookup());
+                return;
+            }
+            case Kind::MailFactory: {
+                Faults faults(host, m_data);
+                faults.Quiet(held.quiet);
+                IMailSession* session = nullptr;
+                const int code = faults.Run("IMailSessionFactory::CreateSession",
+                                            StepOf("mail_factory", "CreateSession").Rule(), [&] {
+                                                return static_cast<IMailSessionFactory*>(held.object)
+                                                    ->CreateSession(AnalysisOptions(), &session);
+                                            });
+                Keep(Kind::MailSession, code, session, "IMailSessionFactory::CreateSession",
+                     held.quiet || faults.NullLookup());
+                return;
+            }
+            case Kind::HttpSession:
+                Operate(held, static_cast<IHttpSession*>(held.object), &heurap::host::RoadState::http_session,
+                        "http_session");
+                return;
+            case Kind::MailSession:
+                Operate(held, static_cast<IMailSession*>(held.object), &heurap::host::RoadState::mail_session,
+                        "mail_session");
+                return;
         }
     }
 

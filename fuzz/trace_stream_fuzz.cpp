@@ -44,12 +44,12 @@ enum class OpKind : std::uint8_t {
     NarrowText,    // NUL-terminated
     NarrowString,  // std::string, embedded NULs kept
     NullNarrow,
-    Utf16Text,     // NUL-terminated
-    Utf16Insert,   // stream_insert with a prefix and a length
+    Utf16Text,    // NUL-terminated
+    Utf16Insert,  // stream_insert with a prefix and a length
     NullUtf16,
-    Bytes,         // AppendBytes
-    FillRun,       // AppendFill
-    Utf16Append,   // AppendUtf16: no width read or reset
+    Bytes,        // AppendBytes
+    FillRun,      // AppendFill
+    Utf16Append,  // AppendUtf16: no width read or reset
     kLast = Utf16Append,
 };
 
@@ -77,8 +77,8 @@ struct Program {
     std::vector<Op> ops;
 };
 
-const unsigned kLevels[] = {oru::ITracer::Error, oru::ITracer::Warning, oru::ITracer::Important,
-                            oru::ITracer::Info, oru::ITracer::Debug};
+const unsigned kLevels[] = {oru::ITracer::Error, oru::ITracer::Warning, oru::ITracer::Important, oru::ITracer::Info,
+                            oru::ITracer::Debug};
 // The most enlargements a program plans answers for.
 constexpr unsigned kMostPlanned = 6;
 const int kRefusals[] = {1, oru::result::OutOfMemory, oru::result::NotImplemented, -1};
@@ -90,9 +90,15 @@ std::u16string TakeUtf16(FuzzedDataProvider& data, std::size_t max_units) {
         // Mostly units around the surrogate range and the byte-form limits.
         const std::uint16_t unit = data.ConsumeIntegral<std::uint16_t>();
         switch (unit & 3) {
-        case 0: text.push_back(char16_t(0xD800 | (unit >> 6))); break;  // a surrogate, paired or not
-        case 1: text.push_back(char16_t((unit >> 2) & 0x7F)); break;
-        default: text.push_back(char16_t(unit)); break;
+            case 0:
+                text.push_back(char16_t(0xD800 | (unit >> 6)));
+                break;  // a surrogate, paired or not
+            case 1:
+                text.push_back(char16_t((unit >> 2) & 0x7F));
+                break;
+            default:
+                text.push_back(char16_t(unit));
+                break;
         }
     }
     return text;
@@ -132,42 +138,42 @@ Program Parse(const std::uint8_t* bytes, std::size_t size) {
         Op op;
         op.kind = static_cast<OpKind>(data.ConsumeIntegralInRange<unsigned>(0, unsigned(OpKind::kLast)));
         switch (op.kind) {
-        case OpKind::Width:
-            op.number = data.ConsumeBool() ? data.ConsumeIntegralInRange<unsigned>(0, 40)
-                                           : data.ConsumeIntegralInRange<unsigned>(0, 2100);
-            break;
-        case OpKind::Fill:
-            op.number = data.ConsumeIntegral<std::uint8_t>();
-            break;
-        case OpKind::Adjust:
-            // Any combination of the adjustment bits, and other bits beside them.
-            op.number = data.ConsumeIntegral<std::uint8_t>();
-            break;
-        case OpKind::NarrowText:
-            op.narrow = data.ConsumeRandomLengthString(1100);
-            op.narrow = op.narrow.c_str();
-            break;
-        case OpKind::NarrowString:
-        case OpKind::Bytes:
-            op.narrow = data.ConsumeRandomLengthString(1100);
-            break;
-        case OpKind::Utf16Text:
-            op.utf16 = TakeUtf16(data, 600);
-            op.utf16 = op.utf16.c_str();
-            break;
-        case OpKind::Utf16Insert:
-            op.narrow = data.ConsumeRandomLengthString(8);
-            op.utf16 = TakeUtf16(data, 600);
-            break;
-        case OpKind::Utf16Append:
-            op.utf16 = TakeUtf16(data, 600);
-            break;
-        case OpKind::FillRun:
-            op.number = data.ConsumeIntegralInRange<unsigned>(0, 1100);
-            break;
-        case OpKind::NullNarrow:
-        case OpKind::NullUtf16:
-            break;
+            case OpKind::Width:
+                op.number = data.ConsumeBool() ? data.ConsumeIntegralInRange<unsigned>(0, 40)
+                                               : data.ConsumeIntegralInRange<unsigned>(0, 2100);
+                break;
+            case OpKind::Fill:
+                op.number = data.ConsumeIntegral<std::uint8_t>();
+                break;
+            case OpKind::Adjust:
+                // Any combination of the adjustment bits, and other bits beside them.
+                op.number = data.ConsumeIntegral<std::uint8_t>();
+                break;
+            case OpKind::NarrowText:
+                op.narrow = data.ConsumeRandomLengthString(1100);
+                op.narrow = op.narrow.c_str();
+                break;
+            case OpKind::NarrowString:
+            case OpKind::Bytes:
+                op.narrow = data.ConsumeRandomLengthString(1100);
+                break;
+            case OpKind::Utf16Text:
+                op.utf16 = TakeUtf16(data, 600);
+                op.utf16 = op.utf16.c_str();
+                break;
+            case OpKind::Utf16Insert:
+                op.narrow = data.ConsumeRandomLengthString(8);
+                op.utf16 = TakeUtf16(data, 600);
+                break;
+            case OpKind::Utf16Append:
+                op.utf16 = TakeUtf16(data, 600);
+                break;
+            case OpKind::FillRun:
+                op.number = data.ConsumeIntegralInRange<unsigned>(0, 1100);
+                break;
+            case OpKind::NullNarrow:
+            case OpKind::NullUtf16:
+                break;
         }
         program.ops.push_back(std::move(op));
     }
@@ -182,21 +188,43 @@ struct Insertions {
 Stream& operator<<(Stream& stream, const Insertions& insertions) noexcept {
     for (const Op& op : insertions.program.ops) {
         switch (op.kind) {
-        case OpKind::Width: stream.width(op.number); break;
-        case OpKind::Fill: stream.fill(static_cast<char>(op.number)); break;
-        case OpKind::Adjust: stream.setf(op.number, 0xff); break;
-        case OpKind::NarrowText: stream << op.narrow.c_str(); break;
-        case OpKind::NarrowString: stream << op.narrow; break;
-        case OpKind::NullNarrow: stream << static_cast<const char*>(nullptr); break;
-        case OpKind::Utf16Text: stream << op.utf16.c_str(); break;
-        case OpKind::Utf16Insert:
-            oru::detail::stream_insert(stream, op.narrow.data(), static_cast<unsigned>(op.narrow.size()),
-                                       op.utf16.data(), static_cast<unsigned>(op.utf16.size()));
-            break;
-        case OpKind::NullUtf16: stream << static_cast<const char16_t*>(nullptr); break;
-        case OpKind::Bytes: stream.AppendBytes(op.narrow.data(), static_cast<unsigned>(op.narrow.size())); break;
-        case OpKind::FillRun: stream.AppendFill(op.number); break;
-        case OpKind::Utf16Append: stream.AppendUtf16(op.utf16.data(), static_cast<unsigned>(op.utf16.size())); break;
+            case OpKind::Width:
+                stream.width(op.number);
+                break;
+            case OpKind::Fill:
+                stream.fill(static_cast<char>(op.number));
+                break;
+            case OpKind::Adjust:
+                stream.setf(op.number, 0xff);
+                break;
+            case OpKind::NarrowText:
+                stream << op.narrow.c_str();
+                break;
+            case OpKind::NarrowString:
+                stream << op.narrow;
+                break;
+            case OpKind::NullNarrow:
+                stream << static_cast<const char*>(nullptr);
+                break;
+            case OpKind::Utf16Text:
+                stream << op.utf16.c_str();
+                break;
+            case OpKind::Utf16Insert:
+                oru::detail::stream_insert(stream, op.narrow.data(), static_cast<unsigned>(op.narrow.size()),
+                                           op.utf16.data(), static_cast<unsigned>(op.utf16.size()));
+                break;
+            case OpKind::NullUtf16:
+                stream << static_cast<const char16_t*>(nullptr);
+                break;
+            case OpKind::Bytes:
+                stream.AppendBytes(op.narrow.data(), static_cast<unsigned>(op.narrow.size()));
+                break;
+            case OpKind::FillRun:
+                stream.AppendFill(op.number);
+                break;
+            case OpKind::Utf16Append:
+                stream.AppendUtf16(op.utf16.data(), static_cast<unsigned>(op.utf16.size()));
+                break;
         }
     }
     return stream;
@@ -300,18 +328,38 @@ private:
 
     void Apply(const Op& op) {
         switch (op.kind) {
-        case OpKind::Width: m_width = op.number; break;
-        case OpKind::Fill: m_fill = static_cast<char>(op.number); break;
-        case OpKind::Adjust: m_flags = (m_flags & ~0xffu) | op.number; break;
-        case OpKind::NarrowText:
-        case OpKind::NarrowString: Padded("", op.narrow.size(), op.narrow); break;
-        case OpKind::NullNarrow:
-        case OpKind::NullUtf16: Padded("", 6, "(null)"); break;
-        case OpKind::Utf16Text: Padded("", op.utf16.size(), Utf8Of(op.utf16)); break;
-        case OpKind::Utf16Insert: Padded(op.narrow, op.narrow.size() + op.utf16.size(), Utf8Of(op.utf16)); break;
-        case OpKind::Bytes: Piece(op.narrow); break;
-        case OpKind::FillRun: Piece(std::string(op.number, m_fill)); break;
-        case OpKind::Utf16Append: Piece(Utf8Of(op.utf16)); break;
+            case OpKind::Width:
+                m_width = op.number;
+                break;
+            case OpKind::Fill:
+                m_fill = static_cast<char>(op.number);
+                break;
+            case OpKind::Adjust:
+                m_flags = (m_flags & ~0xffu) | op.number;
+                break;
+            case OpKind::NarrowText:
+            case OpKind::NarrowString:
+                Padded("", op.narrow.size(), op.narrow);
+                break;
+            case OpKind::NullNarrow:
+            case OpKind::NullUtf16:
+                Padded("", 6, "(null)");
+                break;
+            case OpKind::Utf16Text:
+                Padded("", op.utf16.size(), Utf8Of(op.utf16));
+                break;
+            case OpKind::Utf16Insert:
+                Padded(op.narrow, op.narrow.size() + op.utf16.size(), Utf8Of(op.utf16));
+                break;
+            case OpKind::Bytes:
+                Piece(op.narrow);
+                break;
+            case OpKind::FillRun:
+                Piece(std::string(op.number, m_fill));
+                break;
+            case OpKind::Utf16Append:
+                Piece(Utf8Of(op.utf16));
+                break;
         }
     }
 

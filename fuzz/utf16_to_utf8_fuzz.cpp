@@ -56,17 +56,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(MeasureUtf8Of<NativeBlocks>(units, length) == bytes);
     Check(MeasureUtf8Of<WordBlocks>(units, length) == bytes);
     const auto exact = static_cast<unsigned>(bytes);
-    const std::string plain = Written(exact, [&](char* out, unsigned room) {
-        return EncodeUtf8Of<NoBlocks>(units, length, out, room);
-    });
+    const std::string plain =
+        Written(exact, [&](char* out, unsigned room) { return EncodeUtf8Of<NoBlocks>(units, length, out, room); });
     Check(plain.size() == bytes);
 
     // A room picked by the first byte: short of the size, exact, or larger.
     const unsigned picked = data[0] % 4 == 0 ? exact + data[0] : exact * (data[0] % 64) / 63;
     for (unsigned room : {picked, exact, 3 * length}) {
-        const auto fast = Written(room, [&](char* out, unsigned r) { return EncodeUtf8Of<NativeBlocks>(units, length, out, r); });
-        const auto word = Written(room, [&](char* out, unsigned r) { return EncodeUtf8Of<WordBlocks>(units, length, out, r); });
-        const auto slow = Written(room, [&](char* out, unsigned r) { return EncodeUtf8Of<NoBlocks>(units, length, out, r); });
+        const auto fast =
+            Written(room, [&](char* out, unsigned r) { return EncodeUtf8Of<NativeBlocks>(units, length, out, r); });
+        const auto word =
+            Written(room, [&](char* out, unsigned r) { return EncodeUtf8Of<WordBlocks>(units, length, out, r); });
+        const auto slow =
+            Written(room, [&](char* out, unsigned r) { return EncodeUtf8Of<NoBlocks>(units, length, out, r); });
         Check(fast == slow && word == slow);
         Check(room < exact || fast == plain);
         Check(Written(room, [&](char* out, unsigned r) { return EncodeUtf8(units, length, out, r); }) == slow);

@@ -17,8 +17,8 @@ extern "C" __attribute__((visibility("default"))) int oruGetObjectFactory(oru::I
                                                                           oru::IObjectFactory** factory) {
     if (!factory) return oru::result::InvalidArgument;
     if (class_id == AntiPhishingFactoryClassId)
-        return oru::detail::CreateFactoryObject<cf::services::anti_phishing::heuristic::AntiPhishingFactory>(
-            locator, factory);
+        return oru::detail::CreateFactoryObject<cf::services::anti_phishing::heuristic::AntiPhishingFactory>(locator,
+                                                                                                             factory);
     *factory = nullptr;
     return oru::result::NotImplemented;
 }
@@ -29,5 +29,5 @@ extern "C" __attribute__((visibility("default"))) int oruCanUnloadModule() {
     // Acquire: pairs with the release decrement of every destroyed object, so
     // that when the host sees 0 the destructions before it are complete.
     return oru::detail::ObjectModuleBase<int>::m_ref.load(std::memory_order_acquire) == 0 ? oru::result::Ok
-                                                                                            : oru::result::False;
+                                                                                          : oru::result::False;
 }

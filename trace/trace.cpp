@@ -45,9 +45,7 @@ void Tracer::set_real_logger(boost::shared_ptr<TraceLoggerI> logger) noexcept {
     boost::atomic_exchange(&m_logger, std::move(logger));
 }
 
-boost::shared_ptr<TraceLoggerI> Tracer::logger() const noexcept {
-    return boost::atomic_load(&m_logger);
-}
+boost::shared_ptr<TraceLoggerI> Tracer::logger() const noexcept { return boost::atomic_load(&m_logger); }
 
 namespace trc {
 
@@ -75,21 +73,13 @@ Tracer& debug(Tracer& tracer) {
 
 }  // namespace trc
 
-void set_trace_logger(boost::shared_ptr<TraceLoggerI> logger) noexcept {
-    trc::tracer.set_real_logger(logger);
-}
+void set_trace_logger(boost::shared_ptr<TraceLoggerI> logger) noexcept { trc::tracer.set_real_logger(logger); }
 
-boost::shared_ptr<TraceLoggerI> create_null_logger() {
-    return boost::make_shared<trace_impl::NullLogger>();
-}
+boost::shared_ptr<TraceLoggerI> create_null_logger() { return boost::make_shared<trace_impl::NullLogger>(); }
 
-void set_null_trace_logger() {
-    set_trace_logger(create_null_logger());
-}
+void set_null_trace_logger() { set_trace_logger(create_null_logger()); }
 
-void set_stdout_logger() {
-    set_trace_logger(boost::make_shared<trace_impl::StdoutLogger>());
-}
+void set_stdout_logger() { set_trace_logger(boost::make_shared<trace_impl::StdoutLogger>()); }
 
 }  // namespace ap
 

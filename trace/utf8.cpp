@@ -54,10 +54,10 @@ inline void write_form2(unsigned char* o, std::uint32_t value) {
     store_bytes(o, (lead_prefix[2] | (value >> 6)) | ((0x80u | (value & 0x3Fu)) << 8), 2);
 }
 inline void write_form3(unsigned char* o, std::uint32_t value) {
-    store_bytes(o,
-                (lead_prefix[3] | (value >> 12)) | ((0x80u | ((value >> 6) & 0x3Fu)) << 8) |
-                    ((0x80u | (value & 0x3Fu)) << 16),
-                3);
+    store_bytes(
+        o,
+        (lead_prefix[3] | (value >> 12)) | ((0x80u | ((value >> 6) & 0x3Fu)) << 8) | ((0x80u | (value & 0x3Fu)) << 16),
+        3);
 }
 inline void write_form4(unsigned char* o, std::uint32_t value) {
     store_bytes(o,
@@ -107,9 +107,7 @@ unsigned sequence_length(unsigned char lead) {
 // Lead bytes refused outright unless errors are skipped: 0xC0 and 0xC1 can
 // only start overlong 2-byte forms, 0xF5 starts values above U+13FFFF, 0xFF
 // starts nothing. With errors skipped they are read by sequence_length.
-bool is_refused_lead(unsigned char lead) {
-    return lead == 0xC0u || lead == 0xC1u || lead == 0xF5u || lead == 0xFFu;
-}
+bool is_refused_lead(unsigned char lead) { return lead == 0xC0u || lead == 0xC1u || lead == 0xF5u || lead == 0xFFu; }
 
 }  // namespace
 
@@ -241,8 +239,10 @@ inline std::size_t encode_from(const wchar_t* in, const wchar_t* in_end, unsigne
                 const int n = put_rare<Write, CheckRoom>(o, Write ? static_cast<std::size_t>(out_end - o) : 0, value,
                                                          skip_errors);
                 if (n < 0) return 0;
-                if (Write) o += n;
-                else counted += static_cast<unsigned>(n);
+                if (Write)
+                    o += n;
+                else
+                    counted += static_cast<unsigned>(n);
                 continue;
             }
         }
@@ -273,7 +273,8 @@ inline std::size_t convert(const wchar_t* in, std::size_t in_size, char* out, st
     if (!out) return encode<false, false, Flags>(in, in_size, nullptr, 0, flags);
     unsigned char* const bytes = reinterpret_cast<unsigned char*>(out);
     // An output of 6 bytes per element has room for any input.
-    if (in_size <= SIZE_MAX / 6 && 6 * in_size <= out_size) return encode<true, false, Flags>(in, in_size, bytes, out_size, flags);
+    if (in_size <= SIZE_MAX / 6 && 6 * in_size <= out_size)
+        return encode<true, false, Flags>(in, in_size, bytes, out_size, flags);
     return encode<true, true, Flags>(in, in_size, bytes, out_size, flags);
 }
 

@@ -89,5 +89,4 @@ void* heurap_fuzz_realloc(void* block, std::size_t size) {
 }
 
 void heurap_fuzz_free(void* block) { std::free(block); }
-
 }

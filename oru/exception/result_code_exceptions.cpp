@@ -50,8 +50,8 @@ void AppendInterfaceId(types::string16_t& text, unsigned iid) {
 ResultCodeException::ResultCodeException(const char* file, int line, int code) noexcept
     : ExceptionBase(file, line), m_code(code) {}
 
-ResultCodeException::ResultCodeException(const char* file, int line, int code,
-                                         const types::string16_t& description, Exception* nested)
+ResultCodeException::ResultCodeException(const char* file, int line, int code, const types::string16_t& description,
+                                         Exception* nested)
     : ExceptionBase(file, line, description, nested), m_code(code) {}
 
 const char* ResultCodeException::what() const noexcept { return "ResultCodeException"; }

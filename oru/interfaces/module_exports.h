@@ -9,13 +9,11 @@ extern "C" {
 
 // Returns 0 and a factory for `class_id` in `*factory` (one reference for the
 // caller), or a failure code.
-int oruGetObjectFactory(oru::IServiceLocator* locator, unsigned class_id,
-                        oru::IObjectFactory** factory);
+int oruGetObjectFactory(oru::IServiceLocator* locator, unsigned class_id, oru::IObjectFactory** factory);
 
 // Returns 0 when no object of the module is alive (it may be unloaded), 1
 // ("False") otherwise.
 int oruCanUnloadModule();
-
 }
 
 namespace oru {

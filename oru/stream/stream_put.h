@@ -56,8 +56,10 @@ unsigned stream_put_uint(String& target, const format_options_t& options, unsign
     const unsigned fill = fill_count(options.width, std::uint64_t(digit_count) + prefix_length);
     unsigned appended = prefix_length + digit_count;
     put_padded(
-        detail::fill_place_of(options), fill, [&](unsigned count) { appended += detail::append_fill(target, options, count); },
-        [&] { target.append_by_traits(prefix, prefix_length); }, [&] { target.append_by_traits(digits + first, digit_count); });
+        detail::fill_place_of(options), fill,
+        [&](unsigned count) { appended += detail::append_fill(target, options, count); },
+        [&] { target.append_by_traits(prefix, prefix_length); },
+        [&] { target.append_by_traits(digits + first, digit_count); });
     return appended;
 }
 

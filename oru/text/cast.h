@@ -48,8 +48,8 @@ struct Caster<oru::types::string16_t, const char*> {
 
 // char* and character arrays convert as const char*.
 template <class Source>
-using cast_source_t = std::conditional_t<std::is_same<std::decay_t<Source>, char*>::value, const char*,
-                                         std::decay_t<Source>>;
+using cast_source_t =
+    std::conditional_t<std::is_same<std::decay_t<Source>, char*>::value, const char*, std::decay_t<Source>>;
 
 }  // namespace detail
 

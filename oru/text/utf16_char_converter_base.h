@@ -17,9 +17,7 @@ struct Utf16CharConverterBase<char16_t> {
     using char_type = char16_t;
 
     // Units `value` takes: 1, 2, or 0 when it has no UTF-16 form.
-    static unsigned Size(char32_t value) noexcept {
-        return value <= 0xFFFFu ? 1u : value <= 0x10FFFFu ? 2u : 0u;
-    }
+    static unsigned Size(char32_t value) noexcept { return value <= 0xFFFFu ? 1u : value <= 0x10FFFFu ? 2u : 0u; }
 
     // Writes the Size(value) units of `value` (which must have a UTF-16 form)
     // at `out`. Returns the position after them.

@@ -91,12 +91,12 @@ private:
 // increment of the third, which submits the message, runs only at the body's
 // normal end. The flag is a plain local, so the declined path costs the host
 // call and a test.
-#define ORU_TRACE(tracer, level)                                                                            \
+#define ORU_TRACE(tracer, level)                                                                           \
     for (bool oru_trace_pending_ = true; oru_trace_pending_; oru_trace_pending_ = false)                   \
         for (::oru::detail::TraceBufferHolder oru_trace_holder_;                                           \
-             oru_trace_pending_ &&                                                                        \
+             oru_trace_pending_ &&                                                                         \
              ::oru::detail::OpenTraceMessage(oru_trace_holder_, ::oru::detail::TracerOf(tracer), (level)); \
-             oru_trace_pending_ = false)                                                                  \
-            for (::oru::detail::TraceStream2 oru_trace_stream_(oru_trace_holder_); oru_trace_pending_;    \
-                 oru_trace_stream_.Complete(), oru_trace_pending_ = false)                                \
+             oru_trace_pending_ = false)                                                                   \
+            for (::oru::detail::TraceStream2 oru_trace_stream_(oru_trace_holder_); oru_trace_pending_;     \
+                 oru_trace_stream_.Complete(), oru_trace_pending_ = false)                                 \
     oru_trace_stream_

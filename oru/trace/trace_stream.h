@@ -48,8 +48,14 @@ public:
     // Starts an empty message over `holder.buffer` with a capacity of 512
     // bytes, flags dec|skipws, precision 6, width 0, fill ' '.
     explicit TraceStream2(TraceBufferHolder& holder) noexcept
-        : m_holder(holder), m_data(holder.buffer), m_capacity(kInitialCapacity), m_length(0),
-          m_flags(dec | skipws), m_precision(6), m_width(0), m_fill(' ') {}
+        : m_holder(holder),
+          m_data(holder.buffer),
+          m_capacity(kInitialCapacity),
+          m_length(0),
+          m_flags(dec | skipws),
+          m_precision(6),
+          m_width(0),
+          m_fill(' ') {}
 
     TraceStream2(const TraceStream2&) = delete;
     TraceStream2& operator=(const TraceStream2&) = delete;
@@ -151,16 +157,32 @@ public:
     // Format state, with the setters of the standard streams: each setter
     // returns the previous value.
     fmtflags flags() const noexcept { return m_flags; }
-    fmtflags flags(fmtflags f) noexcept { const fmtflags old = m_flags; m_flags = f; return old; }
+    fmtflags flags(fmtflags f) noexcept {
+        const fmtflags old = m_flags;
+        m_flags = f;
+        return old;
+    }
     fmtflags setf(fmtflags f) noexcept { return flags(m_flags | f); }
     fmtflags setf(fmtflags f, fmtflags mask) noexcept { return flags((m_flags & ~mask) | (f & mask)); }
     fmtflags unsetf(fmtflags mask) noexcept { return flags(m_flags & ~mask); }
     unsigned width() const noexcept { return m_width; }
-    unsigned width(unsigned w) noexcept { const unsigned old = m_width; m_width = w; return old; }
+    unsigned width(unsigned w) noexcept {
+        const unsigned old = m_width;
+        m_width = w;
+        return old;
+    }
     char fill() const noexcept { return m_fill; }
-    char fill(char c) noexcept { const char old = m_fill; m_fill = c; return old; }
+    char fill(char c) noexcept {
+        const char old = m_fill;
+        m_fill = c;
+        return old;
+    }
     int precision() const noexcept { return m_precision; }
-    int precision(int p) noexcept { const int old = m_precision; m_precision = p; return old; }
+    int precision(int p) noexcept {
+        const int old = m_precision;
+        m_precision = p;
+        return old;
+    }
 
 private:
     // Where the fill goes: after the text when the adjustment is exactly
@@ -205,8 +227,8 @@ private:
 // narrow prefix of `prefix_length` bytes (null and 0 for none). Declared for
 // every stream type; the trace stream defines it below.
 template <class Stream, class CharT>
-void stream_insert(Stream& stream, const typename Stream::char_type* prefix, unsigned prefix_length,
-                   const CharT* text, unsigned text_length);
+void stream_insert(Stream& stream, const typename Stream::char_type* prefix, unsigned prefix_length, const CharT* text,
+                   unsigned text_length);
 
 template <>
 inline void stream_insert<TraceStream2, char16_t>(TraceStream2& stream, const char* prefix, unsigned prefix_length,

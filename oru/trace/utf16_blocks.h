@@ -162,7 +162,8 @@ struct Sse2Blocks {
         const __m128i lows = Packed(Matching(low, kPairMask, kLowSurrogate), Matching(high, kPairMask, kLowSurrogate));
         // Whether the unit after each unit is a low surrogate.
         const int next_is_low = (next & kPairMask) == kLowSurrogate ? 0xFF : 0;
-        const __m128i next_lows = _mm_or_si128(_mm_srli_si128(lows, 1), _mm_slli_si128(_mm_cvtsi32_si128(next_is_low), 15));
+        const __m128i next_lows =
+            _mm_or_si128(_mm_srli_si128(lows, 1), _mm_slli_si128(_mm_cvtsi32_si128(next_is_low), 15));
         // Per unit, 0 to -4: minus the forms below the unit's size, and minus 2
         // for a high surrogate whose next unit is a low one; units from `skip` on.
         const __m128i pairs = _mm_and_si128(highs, next_lows);

@@ -71,8 +71,7 @@ template <unsigned kBytes>
 inline char* PutUtf8Form(char32_t value, char* out) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     std::uint32_t word = kUtf8ByteForms[kBytes - 1].lead | (value >> (6 * (kBytes - 1)));
-    for (unsigned i = 1; i != kBytes; ++i)
-        word |= (0x80u | ((value >> (6 * (kBytes - 1 - i))) & 0x3F)) << (8 * i);
+    for (unsigned i = 1; i != kBytes; ++i) word |= (0x80u | ((value >> (6 * (kBytes - 1 - i))) & 0x3F)) << (8 * i);
     if constexpr (kBytes == 3) {
         // A 16-bit and an 8-bit store from the register (a 3-byte copy of
         // the word would go through the stack).
@@ -119,7 +118,8 @@ std::uint64_t MeasureUtf8Of(const char16_t* text, unsigned length) {
         if constexpr (utf16_blocks::kTakesBlocks<Blocks>) {
             constexpr std::size_t kUnits = Blocks::kUnits;
             unsigned block_bytes = 0;
-            while (static_cast<std::size_t>(end - at) > kUnits && Blocks::BytesOfBlock(at, at[kUnits], 0, block_bytes)) {
+            while (static_cast<std::size_t>(end - at) > kUnits &&
+                   Blocks::BytesOfBlock(at, at[kUnits], 0, block_bytes)) {
                 bytes += block_bytes;
                 at += kUnits;
             }

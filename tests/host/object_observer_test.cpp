@@ -30,8 +30,7 @@ TEST(HostObjectObserver, SeesEachReferenceChangeOfEachObjectUntilRemoved) {
         {"tracer", [](Host& h) -> oru::IObject* { return static_cast<oru::ITracer*>(&h.tracer); },
          [](Host& h, ObjectObserver o) { h.tracer.SetReferenceObserver(std::move(o)); }, ITraceLevelQuery::IID},
         {"locator", [](Host& h) -> oru::IObject* { return &h.locator; },
-         [](Host& h, ObjectObserver o) { h.locator.SetReferenceObserver(std::move(o)); },
-         oru::IServiceLocator::IID},
+         [](Host& h, ObjectObserver o) { h.locator.SetReferenceObserver(std::move(o)); }, oru::IServiceLocator::IID},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -66,7 +66,10 @@ TEST(HostServiceLocator, ConfiguredAnswersPerLookup) {
         {"fail after 2", LookupAnswer::Fail, 2, {0, 0, kFailure, kFailure}, {false, false, true, true}},
         {"null after 1", LookupAnswer::SucceedWithNull, 1, {0, 0, 0, 0}, {false, true, true, true}},
         // Each pointer is released by Lookup: a missing reference aborts.
-        {"fail with the service after 1", LookupAnswer::FailWithService, 1, {0, kFailure, kFailure, kFailure},
+        {"fail with the service after 1",
+         LookupAnswer::FailWithService,
+         1,
+         {0, kFailure, kFailure, kFailure},
          {false, false, false, false}},
     };
     for (const Case& c : cases) {

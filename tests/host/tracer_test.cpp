@@ -153,8 +153,7 @@ TEST(HostTracer, ReportsProtocolFaults) {
              EXPECT_EQ(t.TraceMsg(foreign, 1), oru::result::InvalidArgument);
          },
          "TraceMsg of a buffer the tracer did not hand out"},
-        {"submit a null buffer",
-         [](Tracer& t) { EXPECT_EQ(t.TraceMsg(nullptr, 3), oru::result::InvalidArgument); },
+        {"submit a null buffer", [](Tracer& t) { EXPECT_EQ(t.TraceMsg(nullptr, 3), oru::result::InvalidArgument); },
          "TraceMsg with a null buffer (length 3)"},
         {"enlarge at a message level",
          [](Tracer& t) {
@@ -164,8 +163,7 @@ TEST(HostTracer, ReportsProtocolFaults) {
              t.TraceMsg(b, 1);
          },
          "enlargement requested at level 800, not 1000"},
-        {"reserved level-query operation",
-         [](Tracer& t) { EXPECT_EQ(t.Reserved1(), oru::result::NotImplemented); },
+        {"reserved level-query operation", [](Tracer& t) { EXPECT_EQ(t.Reserved1(), oru::result::NotImplemented); },
          "a reserved operation of ITraceLevelQuery was called"},
     };
     for (const Case& c : cases) {

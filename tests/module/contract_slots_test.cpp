@@ -19,7 +19,6 @@
 
 namespace {
 
-
 // The contract's numbers, as literals.
 constexpr unsigned kObjectIid = 0;
 constexpr unsigned kObjectFactoryIid = 0x80077a33u;
@@ -95,9 +94,7 @@ struct HostTracer final : Counted<contract::Tracer> {
     std::vector<char> block;
     bool open = false;
     std::vector<std::string> lines;
-    int QueryInterface(unsigned iid, void** out) override {
-        return HostAllocator::Answer(this, iid, kTracerIid, out);
-    }
+    int QueryInterface(unsigned iid, void** out) override { return HostAllocator::Answer(this, iid, kTracerIid, out); }
     int PrepareMsg(unsigned level, char** buffer, unsigned size) override {
         if (!buffer || size > (1u << 20)) return g_faults.push_back("PrepareMsg arguments"), kFailed;
         if (level == kBufferEnlarge) {
@@ -106,7 +103,8 @@ struct HostTracer final : Counted<contract::Tracer> {
             *buffer = block.data();
             return 0;
         }
-        if (level < 300 || level > 800 || *buffer) return g_faults.push_back("PrepareMsg at " + std::to_string(level)), kFailed;
+        if (level < 300 || level > 800 || *buffer)
+            return g_faults.push_back("PrepareMsg at " + std::to_string(level)), kFailed;
         block.assign(size, 0);
         open = true;
         *buffer = block.data();
@@ -129,9 +127,7 @@ struct HostLocator final : Counted<contract::Locator> {
     HostAllocator* allocator;
     HostTracer* tracer;
     HostLocator(HostAllocator* a, HostTracer* t) : allocator(a), tracer(t) {}
-    int QueryInterface(unsigned iid, void** out) override {
-        return HostAllocator::Answer(this, iid, kLocatorIid, out);
-    }
+    int QueryInterface(unsigned iid, void** out) override { return HostAllocator::Answer(this, iid, kLocatorIid, out); }
     int GetInterface(unsigned iid, unsigned parameter, void** out) override {
         if (parameter != 0 || !out) return g_faults.push_back("GetInterface arguments"), kFailed;
         if (iid == kAllocatorIid) return allocator->AddRef(), *out = static_cast<contract::Object*>(allocator), 0;
@@ -231,10 +227,9 @@ TEST_F(ContractSlots, EveryOperationOfTheRoadIsTheContractsOne) {
         contract::Object* object;
     } source{nullptr};
     contract::HttpSession* http = nullptr;
-    ASSERT_EQ(http_factory->CreateSessionWithExternalDataSource(contract::Options(), "http://example.test/",
-                                                                contract::Params(),
-                                                                reinterpret_cast<contract::Object*>(&source.pointer),
-                                                                &http),
+    ASSERT_EQ(http_factory->CreateSessionWithExternalDataSource(
+                  contract::Options(), "http://example.test/", contract::Params(),
+                  reinterpret_cast<contract::Object*>(&source.pointer), &http),
               0);
     ASSERT_EQ(source.pointer, nullptr);
     ASSERT_NE(http, nullptr);

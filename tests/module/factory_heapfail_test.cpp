@@ -5,9 +5,9 @@
 
 #include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service_factory.h"
 #include "heurap_host/host.h"
+#include "host/heapfail/failing_malloc.h"
 #include "oru/interfaces/module_exports.h"
 #include "oru/result_codes.h"
-#include "host/heapfail/failing_malloc.h"
 
 namespace {
 

@@ -49,7 +49,8 @@ TEST(ModuleEntry, UnservedClassIdsGiveNotImplementedAndNull) {
     Host host;
     for (unsigned class_id : {0u, 1u, 0xbad1bad1u, 0xd0ffbc1fu, 0xf785f72cu, 0xffffffffu}) {
         oru::IObjectFactory* factory = reinterpret_cast<oru::IObjectFactory*>(&host);
-        EXPECT_EQ(oruGetObjectFactory(&host.locator, class_id, &factory), result::NotImplemented) << std::hex << class_id;
+        EXPECT_EQ(oruGetObjectFactory(&host.locator, class_id, &factory), result::NotImplemented)
+            << std::hex << class_id;
         EXPECT_EQ(factory, nullptr);
     }
     EXPECT_EQ(host.tracer.CallCount(), 0u) << "nothing is traced";

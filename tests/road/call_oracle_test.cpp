@@ -20,7 +20,9 @@ using heurap::host::TraceMessage;
 
 const heurap::host::GoldenLines& Golden() { return heurap::host::ModuleGoldenLines(); }
 
-TraceMessage Line(const heurap::host::ExpectedLine& line) { return {line.level, {Golden().RequestedSize()}, line.text}; }
+TraceMessage Line(const heurap::host::ExpectedLine& line) {
+    return {line.level, {Golden().RequestedSize()}, line.text};
+}
 
 CallRule AddUrl() {
     CallRule rule;
@@ -52,7 +54,8 @@ TEST(CallOracle, EachWrongCallIsNamedAndEachRightOnePasses) {
     TraceMessage enlarged = add_url;
     enlarged.sizes.push_back(1046);
     const TraceMessage add_text = Line(Golden().SessionLine(Golden().mail_tag, "AddText"));
-    const TraceMessage out_of_memory = {300, {534}, Golden().prefix + "CreateAntiPhishingService: Not enough memory std::bad_alloc"};
+    const TraceMessage out_of_memory = {
+        300, {534}, Golden().prefix + "CreateAntiPhishingService: Not enough memory std::bad_alloc"};
     const TraceMessage wrong_text = {300, {534}, Golden().prefix + "CreateAntiPhishingService: out of memory"};
     struct Case {
         const char* what;
@@ -82,8 +85,7 @@ TEST(CallOracle, EachWrongCallIsNamedAndEachRightOnePasses) {
         {"a success under a fault, every line", CreateService(), OutOfMemory(), 0, {creating, created}, true},
     };
     for (const Case& c : cases) {
-        const std::string difference =
-            heurap::host::CheckCall(c.rule, Golden(), 800, c.faults, c.code, c.lines).Text();
+        const std::string difference = heurap::host::CheckCall(c.rule, Golden(), 800, c.faults, c.code, c.lines).Text();
         EXPECT_EQ(difference.empty(), c.holds) << c.what << ": " << difference;
     }
 }

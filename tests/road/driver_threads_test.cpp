@@ -70,7 +70,8 @@ TEST(DriverThreads, AWrongGoldenLineFailsNamingTheThreadRoadAndStep) {
     EXPECT_NE(end.text.find(written), std::string::npos) << end.text;
     std::size_t named = 0;
     for (const std::string& difference : run.differences) {
-        named += difference.rfind("thread ", 0) == 0 && difference.find("(http_session.AppendHtml)") != std::string::npos &&
+        named += difference.rfind("thread ", 0) == 0 &&
+                 difference.find("(http_session.AppendHtml)") != std::string::npos &&
                  difference.find(written) != std::string::npos;
     }
     EXPECT_EQ(named, 2u * 3u * 2u) << "own and shared session, every round of every thread";

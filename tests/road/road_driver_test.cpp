@@ -12,10 +12,10 @@
 #include "heurap_road/road_driver.h"
 #include "heurap_road/road_steps.h"
 #include "tests/road/road_recording.h"
+#include "tests/road/sample_road.h"
 #include "tools/cli/report_factory.h"
 #include "tools/cli/road_runs.h"
 #include "tools/cli/run_watch.h"
-#include "tests/road/sample_road.h"
 
 namespace {
 
@@ -212,11 +212,13 @@ TEST_F(RoadDriverTest, TheTracersFaultsKeepTheRoadBalanced) {
     };
     const Case cases[] = {
         {"refused enlargements", [](RoadFaults& f) { f.refuse_enlargements = true; }},
-        {"failing PrepareMsg", [](RoadFaults& f) {
+        {"failing PrepareMsg",
+         [](RoadFaults& f) {
              f.fail_prepare = true;
              f.prepare_failure = static_cast<int>(0x80000041u);
          }},
-        {"PrepareMsg success without a buffer", [](RoadFaults& f) {
+        {"PrepareMsg success without a buffer",
+         [](RoadFaults& f) {
              f.fail_prepare = true;
              f.prepare_failure = 0;
          }},

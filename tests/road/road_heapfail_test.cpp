@@ -6,11 +6,11 @@
 
 #include "heurap_host/host.h"
 #include "heurap_host/module_loader.h"
+#include "host/heapfail/failing_malloc.h"
 #include "host/heapfail/process_heap_window.h"
 #include "tests/road/road.h"
 #include "tests/road/road_recording.h"
 #include "tests/road/sample_road.h"
-#include "host/heapfail/failing_malloc.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "heurap_host/host.h"
-#include "road_recorder.h"
 #include "oru/interfaces/itracer.h"
+#include "road_recorder.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "heurap_host/host.h"
 #include "heurap_host/module_loader.h"
-#include "oru/interfaces/module_exports.h"
 #include "heurap_road/road_driver.h"
+#include "oru/interfaces/module_exports.h"
 #include "tests/road/road.h"
 #include "tests/road/road_recording.h"
 #include "tests/road/sample_road.h"

@@ -98,11 +98,9 @@ protected:
 };
 
 struct HttpSessionFactory : Object {
-    virtual int CreateSession(const Options& options, const char* url, const Params& params,
-                              HttpSession** session) = 0;
-    virtual int CreateSessionWithExternalDataSource(const Options& options, const char* url,
-                                                    const Params& params, Object* source,
-                                                    HttpSession** session) = 0;
+    virtual int CreateSession(const Options& options, const char* url, const Params& params, HttpSession** session) = 0;
+    virtual int CreateSessionWithExternalDataSource(const Options& options, const char* url, const Params& params,
+                                                    Object* source, HttpSession** session) = 0;
 
 protected:
     ~HttpSessionFactory() = default;

@@ -54,14 +54,47 @@ struct BrokenCase {
 void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.fault; }
 
 const BrokenCase kCases[] = {
-    {"crash_in_session", {}, "AppendHtml", "http_session.AppendHtml", "signal 11 (a crash) during: http_session.AppendHtml", "crashed", 11,
-     kServiceCreatedShown, kAfterAppendHtml, false},
-    {"hang_in_session", {"--timeout", kTimeout}, "AppendHtml", "http_session.AppendHtml", nullptr, "hung", 0, kServiceCreatedShown,
-     kAfterAppendHtml, false},
+    {"crash_in_session",
+     {},
+     "AppendHtml",
+     "http_session.AppendHtml",
+     "signal 11 (a crash) during: http_session.AppendHtml",
+     "crashed",
+     11,
+     kServiceCreatedShown,
+     kAfterAppendHtml,
+     false},
+    {"hang_in_session",
+     {"--timeout", kTimeout},
+     "AppendHtml",
+     "http_session.AppendHtml",
+     nullptr,
+     "hung",
+     0,
+     kServiceCreatedShown,
+     kAfterAppendHtml,
+     false},
     {"keeps_reference", {}, nullptr, "service_factory.Release", "tracer refs", "failed", 0, kLastLine, nullptr, true},
-    {"wrong_line", {}, "AppendHtml", "http_session.AppendHtml", "heurap.fk.http: AppendHtml (fake)", "failed", 0, kServiceCreatedShown,
-     nullptr, true},
-    {"overruns_buffer", {}, "AppendHtml", "http_session.AppendHtml", nullptr, "failed", 0, kServiceCreatedShown, nullptr, false},
+    {"wrong_line",
+     {},
+     "AppendHtml",
+     "http_session.AppendHtml",
+     "heurap.fk.http: AppendHtml (fake)",
+     "failed",
+     0,
+     kServiceCreatedShown,
+     nullptr,
+     true},
+    {"overruns_buffer",
+     {},
+     "AppendHtml",
+     "http_session.AppendHtml",
+     nullptr,
+     "failed",
+     0,
+     kServiceCreatedShown,
+     nullptr,
+     false},
 };
 
 std::string Describe(const BrokenCase& c, bool no_fork) { return std::string(c.fault) + (no_fork ? " --no-fork" : ""); }
@@ -107,7 +140,7 @@ TEST_P(BrokenModuleTest, TextNamesTheStepAfterACompleteReport) {
             const ToolRun shown = RunToolOn(BrokenModule(c.fault), arguments, on_terminal);
             EXPECT_EQ(shown.status, 1) << what << " " << quiet;
             EXPECT_EQ(CountOf(shown.out, errors[0]), 1) << what << " " << quiet << ": the failure shows once\n"
-                                                         << shown.out;
+                                                        << shown.out;
         }
     }
 }
@@ -169,7 +202,7 @@ TEST_P(BrokenModuleTest, JsonIsOneDocumentWithTheOutcome) {
         if (c.step != nullptr) {
             ASSERT_TRUE(outcome.contains("step") && outcome["step"].is_string()) << what << "\n" << outcome.dump();
             EXPECT_NE(outcome["step"].get<std::string>().find(c.step), std::string::npos) << what << "\n"
-                                                                                           << outcome.dump();
+                                                                                          << outcome.dump();
         }
         if (c.signal != 0) {
             EXPECT_EQ(outcome.value("signal", 0), c.signal) << what << "\n" << outcome.dump();
@@ -177,7 +210,8 @@ TEST_P(BrokenModuleTest, JsonIsOneDocumentWithTheOutcome) {
         // The steps before the failure are there whole, lines and all.
         const std::vector<std::string> bytes = TraceBytes(document["steps"]);
         EXPECT_NE(std::find(bytes.begin(), bytes.end(), kServiceCreatedBytes), bytes.end())
-            << what << "\n" << document["steps"].dump(1);
+            << what << "\n"
+            << document["steps"].dump(1);
         if (c.never_shown != nullptr) {
             for (const std::string& line : bytes) EXPECT_EQ(line.find(c.never_shown), std::string::npos) << what;
         }
@@ -217,7 +251,8 @@ TEST_P(BrokenModuleTest, ReportFilesAreCompleteAndValid) {
     const std::size_t test_case = junit.rfind("<testcase name=\"", problem);
     ASSERT_NE(test_case, std::string::npos) << junit;
     EXPECT_EQ(junit.compare(test_case + 16, std::string(c.step_id).size(), c.step_id), 0)
-        << c.fault << ": the failing step's test case\n" << junit.substr(test_case, 200);
+        << c.fault << ": the failing step's test case\n"
+        << junit.substr(test_case, 200);
 
     EXPECT_NE(ScratchDir::Read(dir.PathOf("report.text")).find(c.shown), std::string::npos) << c.fault;
 }
@@ -248,7 +283,9 @@ TEST(BrokenModuleThreads, AFaultOnEveryThreadIsOneNotOkAndAFailurePerThread) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, BrokenModuleTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.fault); });
+                         [](const ::testing::TestParamInfo<BrokenCase>& info) {
+                             return std::string(info.param.fault);
+                         });
 
 }  // namespace
 }  // namespace tool_test

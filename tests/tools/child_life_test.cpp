@@ -64,13 +64,15 @@ TEST(ChildLifeTest, SigtermAndSigintInterruptTheRunWithCompleteDocuments) {
         options.own_session = true;
         std::vector<std::string> arguments = c.arguments;
         arguments.insert(arguments.end(), {"--format", c.format});
-        const ToolRun run = RunToolOn(c.real_module ? RealModule() : BrokenModule("hang_in_session"), arguments, options);
+        const ToolRun run =
+            RunToolOn(c.real_module ? RealModule() : BrokenModule("hang_in_session"), arguments, options);
         ASSERT_FALSE(run.killed_by_watchdog) << what;
         ASSERT_TRUE(run.signal_sent) << what;
         EXPECT_EQ(run.status, c.status) << what << "\n" << run.err;
         EXPECT_NE(run.err.find(c.signal == SIGINT ? "interrupted by SIGINT" : "interrupted by SIGTERM"),
                   std::string::npos)
-            << what << "\n" << run.err;
+            << what << "\n"
+            << run.err;
         if (std::string(c.format) == "json") {
             nlohmann::json document;
             ASSERT_NO_THROW(document = nlohmann::json::parse(run.out)) << what << "\n" << run.out;
@@ -121,7 +123,8 @@ TEST(ChildLifeTest, TheTimeoutBoundsOneCallNotTheRun) {
     // A call that never returns is still a hang, named.
     const ToolRun hang = RunToolOn(BrokenModule("hang_in_session"), {"--timeout", "1", "--quiet"});
     EXPECT_EQ(hang.status, 1);
-    EXPECT_NE(hang.err.find("no progress within 1 second (a hang) during: http_session.AppendHtml"), std::string::npos) << hang.err;
+    EXPECT_NE(hang.err.find("no progress within 1 second (a hang) during: http_session.AppendHtml"), std::string::npos)
+        << hang.err;
 }
 
 TEST(ChildLifeTest, AHangUnderThreadsNamesTheThreadAndItsCall) {

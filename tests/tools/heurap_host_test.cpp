@@ -17,9 +17,11 @@ namespace {
 ToolRun Host(std::vector<std::string> arguments) { return RunToolOn(RealModule(), std::move(arguments)); }
 
 TEST(HeurapHostTest, CheckModePassesOnTheBuiltModule) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--check"}, {"--check", "--level", "700"}, {"--check", "--level", "0"}, {"--check", "--misuse"},
-        {"--check", "--misuse", "--level", "300"}};
+    const std::vector<std::vector<std::string>> cases = {{"--check"},
+                                                         {"--check", "--level", "700"},
+                                                         {"--check", "--level", "0"},
+                                                         {"--check", "--misuse"},
+                                                         {"--check", "--misuse", "--level", "300"}};
     for (const std::vector<std::string>& arguments : cases) {
         const std::string what = arguments.back();
         const ToolRun run = Host(arguments);
@@ -33,9 +35,10 @@ TEST(HeurapHostTest, CheckModePassesOnTheBuiltModule) {
 TEST(HeurapHostTest, ShowsEachLineWithLevelSizesAndVisibleTab) {
     const ToolRun full = Host({});
     ASSERT_EQ(full.status, 0) << full.err;
-    EXPECT_NE(full.out.find("trace [700] sizes asked 534, 94 bytes: \"anti_phishing_service\\tCreateAntiPhishingService "
-                            "creating anti-phishing service fake instance..\""),
-              std::string::npos)
+    EXPECT_NE(
+        full.out.find("trace [700] sizes asked 534, 94 bytes: \"anti_phishing_service\\tCreateAntiPhishingService "
+                      "creating anti-phishing service fake instance..\""),
+        std::string::npos)
         << full.out;
     EXPECT_NE(full.out.find("\"anti_phishing_service\\theurap.fk.http: AppendHtml (fake)\""), std::string::npos);
     EXPECT_NE(full.out.find("\"anti_phishing_service\\theurap.fk.mailAddUrl (fake)\""), std::string::npos);
@@ -105,14 +108,10 @@ TEST(HeurapHostTest, TheHostsOtherFaultsKeepTheCheck) {
         bool heap;  // fails the process heap, which the sanitizers own
     };
     const Case cases[] = {
-        {{"--refuse-enlargements"}, false},
-        {{"--fail-prepare", "0x80000041"}, false},
-        {{"--no-level-answer"}, false},
-        {{"--no-level-answer", "--level", "700"}, false},
-        {{"--null-lookup", "1"}, false},
-        {{"--null-lookup", "3"}, false},
-        {{"--fail-heap", "1"}, true},
-        {{"--fail-heap", "5"}, true},
+        {{"--refuse-enlargements"}, false}, {{"--fail-prepare", "0x80000041"}, false},
+        {{"--no-level-answer"}, false},     {{"--no-level-answer", "--level", "700"}, false},
+        {{"--null-lookup", "1"}, false},    {{"--null-lookup", "3"}, false},
+        {{"--fail-heap", "1"}, true},       {{"--fail-heap", "5"}, true},
     };
     for (const Case& c : cases) {
         if (c.heap && UnderSanitizer()) continue;
@@ -148,14 +147,14 @@ TEST(HeurapHostTest, RunsOnFilesOfTheUsersOwn) {
 
     // Parts nested in an alternative, headers in any case, a name given only
     // in the content type, a folded subject.
-    const std::string nested = dir.Write(
-        "nested.eml",
-        "FROM: <a@b.test>\nsubject: one\n two\nContent-Type: multipart/mixed; boundary=outer\n\n"
-        "--outer\nContent-Type: multipart/alternative; boundary=\"inner\"\n\n"
-        "--inner\nContent-Type: text/html\n\n<p>html</p>\n"
-        "--inner\nContent-Type: TEXT/PLAIN\n\nsee https://x.test/a?b=1 now\n--inner--\n"
-        "--outer\nContent-Type: application/zip; name=\"a.zip\"\nContent-Disposition: attachment\n\nPK\n"
-        "--outer--\n");
+    const std::string nested =
+        dir.Write("nested.eml",
+                  "FROM: <a@b.test>\nsubject: one\n two\nContent-Type: multipart/mixed; boundary=outer\n\n"
+                  "--outer\nContent-Type: multipart/alternative; boundary=\"inner\"\n\n"
+                  "--inner\nContent-Type: text/html\n\n<p>html</p>\n"
+                  "--inner\nContent-Type: TEXT/PLAIN\n\nsee https://x.test/a?b=1 now\n--inner--\n"
+                  "--outer\nContent-Type: application/zip; name=\"a.zip\"\nContent-Disposition: attachment\n\nPK\n"
+                  "--outer--\n");
     const ToolRun parts = Host({"--check", "--message", nested});
     EXPECT_EQ(parts.status, 0) << parts.err << parts.out;
     EXPECT_NE(parts.out.find("AddText(io of the text, 28 bytes)"), std::string::npos) << parts.out;
@@ -182,13 +181,23 @@ TEST(HeurapHostTest, HelpNamesEveryOption) {
     const ToolRun help = Host({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    for (const char* option :
-         {"--module", "--level", "--page", "--message", "--samples", "--fail-alloc", "--fail-lookup",
-          "--fail-lookups-from", "--fail-heap", "--refuse-enlargements", "--fail-prepare", "--no-level-answer",
-          "--null-lookup", "--misuse", "--check", "--no-check", "--shuffle", "--seed", "--core", "--quiet", "--verbose",
-          "--format", "--trace-file", "--trace-only", "--report", "--sweep", "--timeout", "--no-fork", "--repeat",
-          "--threads", "--max-input", "--version",
-          "--help"}) {
+    for (const char* option : {"--module",       "--level",
+                               "--page",         "--message",
+                               "--samples",      "--fail-alloc",
+                               "--fail-lookup",  "--fail-lookups-from",
+                               "--fail-heap",    "--refuse-enlargements",
+                               "--fail-prepare", "--no-level-answer",
+                               "--null-lookup",  "--misuse",
+                               "--check",        "--no-check",
+                               "--shuffle",      "--seed",
+                               "--core",         "--quiet",
+                               "--verbose",      "--format",
+                               "--trace-file",   "--trace-only",
+                               "--report",       "--sweep",
+                               "--timeout",      "--no-fork",
+                               "--repeat",       "--threads",
+                               "--max-input",    "--version",
+                               "--help"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
 }
@@ -220,13 +229,16 @@ TEST(HeurapHostTest, FindsAModuleThatBreaksItsEntriesOrFactory) {
         const char* reason;  // what the one line on standard error says
     };
     const Case cases[] = {
-        {"no_object", {"--no-check"},
+        {"no_object",
+         {"--no-check"},
          "oruGetObjectFactory(locator, 0xd0ffbc1e, &factory) returned 0x00000000 (No error) without its object"},
         {"keeps_live_object", {}, "oruCanUnloadModule() returned 0x00000001 (False)"},
         // Without the comparisons the end still shows it.
-        {"keeps_live_object", {"--no-check"},
+        {"keeps_live_object",
+         {"--no-check"},
          "oruCanUnloadModule() returned 0x00000001 (False): the module keeps live objects"},
-        {"not_implemented", {},
+        {"not_implemented",
+         {},
          "CreateInstance(IAntiPhishingServiceFactory) returned 0x80000043 (Not implemented), expected 0x00000000"},
     };
     for (const Case& c : cases) {

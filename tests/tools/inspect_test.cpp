@@ -235,7 +235,7 @@ TEST(InspectTest, BadCommandLinesExitTwo) {
         const ToolRun run = RunToolOn(text_file, {"--inspect"});
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.ErrorLines(), std::vector<std::string>{"heurap-host: cannot read the module " + text_file + ": " +
-                                                              text_file + " is not an ELF file"});
+                                                             text_file + " is not an ELF file"});
     }
 }
 

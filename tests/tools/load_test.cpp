@@ -41,7 +41,8 @@ TEST(LoadTest, ThreadsFindWhatOnlyTheThreadsDo) {
         const std::vector<std::string> errors = run.ErrorLines();
         ASSERT_EQ(errors.size(), 1u) << c.fault << "\n" << run.err;
         EXPECT_NE(errors.front().find(c.named), std::string::npos) << c.fault << ": " << errors.front();
-        EXPECT_NE(errors.front().find("(fake"), std::string::npos) << c.fault << ": the bytes written\n" << errors.front();
+        EXPECT_NE(errors.front().find("(fake"), std::string::npos) << c.fault << ": the bytes written\n"
+                                                                   << errors.front();
     }
     // Only a thread writes the wrong line: the road's own steps pass, and the
     // thread's difference is the run's reason.

@@ -41,7 +41,10 @@ const Misbehaviour kMisbehaviours[] = {
      "failed",
      false},
     {"keeps_live_object", {}, {"oruCanUnloadModule() returned 0x00000001 (False)"}, "failed", false},
-    {"null_http_factory", {}, {"GetHttpSessionFactory returned 0x00000000 (No error) without its object"}, "failed",
+    {"null_http_factory",
+     {},
+     {"GetHttpSessionFactory returned 0x00000000 (No error) without its object"},
+     "failed",
      false},
     // A success without its object is broken protocol, compared or not.
     {"null_http_factory",
@@ -50,7 +53,10 @@ const Misbehaviour kMisbehaviours[] = {
      "failed",
      false},
     // A count left wrong names the release that left it, with or without a fault.
-    {"keeps_reference", {}, {"tracer refs 1", "; left by service_factory.Release (tracer refs 1 instead of 0)"}, "failed",
+    {"keeps_reference",
+     {},
+     {"tracer refs 1", "; left by service_factory.Release (tracer refs 1 instead of 0)"},
+     "failed",
      false},
     {"keeps_reference",
      {"--fail-alloc", "3"},
@@ -128,7 +134,8 @@ TEST_P(MisbehavingModuleTest, TapHasANotOkNamingIt) {
     const TapDocument tap = ParseTap(run.out);
     EXPECT_EQ(tap.Malformation(), "") << m.fault << "\n" << run.out;
     bool named = false;
-    for (const TapPoint& point : tap.points) named = named || (!point.ok && HasAll(point.description + point.Field("message"), m.named));
+    for (const TapPoint& point : tap.points)
+        named = named || (!point.ok && HasAll(point.description + point.Field("message"), m.named));
     EXPECT_TRUE(named) << m.fault << ": no \"not ok\" names it\n" << run.out;
 }
 
@@ -149,7 +156,8 @@ TEST_P(MisbehavingModuleTest, JsonOutcomeAndDifference) {
 
 INSTANTIATE_TEST_SUITE_P(Checks, MisbehavingModuleTest, ::testing::ValuesIn(kMisbehaviours),
                          [](const ::testing::TestParamInfo<Misbehaviour>& info) {
-                             return std::string(info.param.fault) + (info.param.arguments.empty() ? "" : "_" + std::to_string(info.index));
+                             return std::string(info.param.fault) +
+                                    (info.param.arguments.empty() ? "" : "_" + std::to_string(info.index));
                          });
 
 // A crash or a hang inside one point of a sweep fails that point, and the
@@ -163,16 +171,18 @@ TEST(MisbehavingModuleSweepTest, ACrashOrHangInOnePointFailsTheSweep) {
         const std::vector<std::string> sweep = {"--sweep", "lookup", "--timeout", UnderSanitizer() ? "3" : "1"};
         const ToolRun text = RunToolOn(BrokenModule(c.fault), sweep);
         EXPECT_EQ(text.status, 1) << c.fault << "\n" << text.out;
-        EXPECT_NE(text.out.find(std::string("lookup 5: ") + c.status), std::string::npos) << c.fault << "\n" << text.out;
+        EXPECT_NE(text.out.find(std::string("lookup 5: ") + c.status), std::string::npos) << c.fault << "\n"
+                                                                                          << text.out;
         EXPECT_NE(text.out.find("passed, 1 failed"), std::string::npos) << c.fault << "\n" << text.out;
         // The failed point says how to run it alone, and that command fails the same way.
-        const std::string reproduce = "reproduce with: heurap-host --module " + BrokenModule(c.fault) +
-                                      " --fail-lookup 5 --timeout " + sweep[3];
+        const std::string reproduce =
+            "reproduce with: heurap-host --module " + BrokenModule(c.fault) + " --fail-lookup 5 --timeout " + sweep[3];
         EXPECT_NE(text.out.find(reproduce), std::string::npos) << c.fault << "\n" << text.out;
         const ToolRun alone = RunToolOn(BrokenModule(c.fault), {"--fail-lookup", "5", "--timeout", sweep[3]});
         EXPECT_EQ(alone.status, 1) << c.fault;
         EXPECT_NE(alone.err.find(std::string(c.status) == "hung" ? "(a hang)" : "(a crash)"), std::string::npos)
-            << c.fault << "\n" << alone.err;
+            << c.fault << "\n"
+            << alone.err;
 
         const ToolRun tap_run = RunToolOn(BrokenModule(c.fault), With(sweep, "tap"));
         EXPECT_EQ(tap_run.status, 1) << c.fault;
@@ -194,8 +204,8 @@ TEST(MisbehavingModuleSweepTest, ACrashOrHangInOnePointFailsTheSweep) {
         EXPECT_EQ(document["outcome"].value("failed", 0), 1) << c.fault;
         ASSERT_TRUE(document["points"].is_array()) << c.fault;
         for (const nlohmann::json& point : document["points"]) {
-            EXPECT_EQ(point.value("status", ""), point.value("point", 0) == 5 ? c.status : "passed")
-                << c.fault << "\n" << point.dump();
+            EXPECT_EQ(point.value("status", ""), point.value("point", 0) == 5 ? c.status : "passed") << c.fault << "\n"
+                                                                                                     << point.dump();
         }
     }
 }

@@ -19,8 +19,8 @@ namespace {
 
 using heurap::host::HostCounts;
 using heurap::host::RoadEnd;
-using heurap::host::TraceMessage;
 using heurap::host::StepName;
+using heurap::host::TraceMessage;
 using heurap::tool::RunEvents;
 using heurap::tool::RunOutcome;
 

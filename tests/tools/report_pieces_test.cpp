@@ -13,10 +13,10 @@
 #include "tests/tools/support/scratch_dir.h"
 #include "tests/tools/support/tap_document.h"
 #include "tools/cli/difference_parts.h"
+#include "tools/cli/json_events.h"
 #include "tools/cli/json_report.h"
 #include "tools/cli/junit_report.h"
 #include "tools/cli/machine_paths.h"
-#include "tools/cli/json_events.h"
 #include "tools/cli/report_output.h"
 #include "tools/cli/tap_report.h"
 #include "tools/cli/xml_text.h"
@@ -40,7 +40,8 @@ TEST(ReportPieces, TestNamesLoseTheMachinesPaths) {
          "http->CreateSession(options, \"login.html\", params)"},
         {"page ./samples/, 485 bytes", "page samples, 485 bytes"},
         // A web address is the same on every machine.
-        {"AddUrl(\"http://login.example.test/confirm?id=4\", info)", "AddUrl(\"http://login.example.test/confirm?id=4\", info)"},
+        {"AddUrl(\"http://login.example.test/confirm?id=4\", info)",
+         "AddUrl(\"http://login.example.test/confirm?id=4\", info)"},
         {"no path here: 0x80000041 (Out of memory)", "no path here: 0x80000041 (Out of memory)"},
     };
     for (const Case& c : cases) EXPECT_EQ(heurap::tool::WithoutMachinePaths(c.text), c.name) << c.text;
@@ -105,7 +106,8 @@ void AwkwardRoad(heurap::tool::Report& report, RunOutcome::Status status) {
     outcome.found = status == RunOutcome::Status::Crashed
                         ? heurap::host::Finding{"signal 11 (a crash)", "the end of AppendHtml"}
                         : heurap::host::Finding{"check failed: line \"a\"", "\"b\""};
-    outcome.text = status == RunOutcome::Status::Crashed ? "signal 11 (a crash) during: AppendHtml" : outcome.found.Text();
+    outcome.text =
+        status == RunOutcome::Status::Crashed ? "signal 11 (a crash) during: AppendHtml" : outcome.found.Text();
     report.Outcome(outcome);
 }
 

@@ -200,8 +200,9 @@ TEST(ResultsFormatTest, AReportThatCannotBeWrittenIsTheToolsFailure) {
 
     ToolRunOptions closed;
     closed.close_output = true;
-    const ToolRun no_output = RunToolOn(
-        RealModule(), {"--report", "json:" + dir.PathOf("closed.json"), "--trace-file", dir.PathOf("lines.txt")}, closed);
+    const ToolRun no_output =
+        RunToolOn(RealModule(),
+                  {"--report", "json:" + dir.PathOf("closed.json"), "--trace-file", dir.PathOf("lines.txt")}, closed);
     EXPECT_EQ(no_output.status, 3) << no_output.err;
     EXPECT_EQ(no_output.ErrorLines().size(), 1u) << no_output.err;
     EXPECT_NE(no_output.err.find("standard output"), std::string::npos) << no_output.err;

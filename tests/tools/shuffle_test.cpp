@@ -61,7 +61,8 @@ TEST(ShuffleTest, EveryCheckHoldsInEveryOrder) {
         const ToolRun real = RunTool({"--shuffle", "--seed", std::to_string(seed), "--misuse", "--quiet"});
         EXPECT_EQ(real.status, 0) << seed << "\n" << real.err;
         for (const char* fault : {"wrong_line", "writes_past_flag", "keeps_reference"}) {
-            const ToolRun broken = RunToolOn(BrokenModule(fault), {"--shuffle", "--seed", std::to_string(seed), "--quiet"});
+            const ToolRun broken =
+                RunToolOn(BrokenModule(fault), {"--shuffle", "--seed", std::to_string(seed), "--quiet"});
             EXPECT_EQ(broken.status, 1) << fault << " " << seed << "\n" << broken.err;
         }
     }

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
+#include <boost/make_shared.hpp>
 
 #include "host/heapfail/failing_malloc.h"
 

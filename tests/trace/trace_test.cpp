@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <boost/make_shared.hpp>
 #include <boost/weak_ptr.hpp>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -61,11 +61,8 @@ TEST(TracerTest, FlushHandsTheLineAndLevelToTheLoggerAndEmptiesTheText) {
     tracer.flush();  // empty text is flushed too
     tracer << ap::trc::debug << L"d" << ap::trc::endl << ap::trc::info << L"i" << ap::trc::endl;
 
-    EXPECT_EQ(logger->Lines(), (Lines{{"abc", 1},
-                                      {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", 1},
-                                      {"", 1},
-                                      {"d", 2},
-                                      {"i", 0}}));
+    EXPECT_EQ(logger->Lines(),
+              (Lines{{"abc", 1}, {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", 1}, {"", 1}, {"d", 2}, {"i", 0}}));
 }
 
 TEST(TracerTest, UnconvertibleWideTextAppendsNothing) {

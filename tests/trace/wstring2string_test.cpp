@@ -16,7 +16,9 @@ std::wstring wide(std::initializer_list<unsigned> values) {
 
 TEST(Wstring2string, EncodesAsUtf8) {
     EXPECT_EQ(ap::wstring2string(L"AppendHtml (fake)"), "AppendHtml (fake)");
-    EXPECT_EQ(ap::wstring2string(wide({0x20AC, 0x41})), "\xE2\x82\xAC" "A");
+    EXPECT_EQ(ap::wstring2string(wide({0x20AC, 0x41})),
+              "\xE2\x82\xAC"
+              "A");
     EXPECT_EQ(ap::wstring2string(wide({0x7FFFFFFF})), "\xFD\xBF\xBF\xBF\xBF\xBF");
     EXPECT_EQ(ap::wstring2string(wide({0})), std::string(1, '\0'));
     // The six-byte worst case fits the buffer.

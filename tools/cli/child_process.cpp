@@ -34,10 +34,10 @@
 #include <vector>
 
 #include "crash_report.h"
-#include "heurap_road/module_calls.h"
-#include "heurap_road/thread_calls.h"
 #include "event_pipe.h"
 #include "exit_status.h"
+#include "heurap_road/module_calls.h"
+#include "heurap_road/thread_calls.h"
 
 namespace heurap {
 namespace tool {
@@ -324,8 +324,7 @@ void CloseBoth(int fds[2]) {
 
 int Interruption() { return static_cast<int>(g_interruption); }
 
-ChildEnd RunInChild(const ChildSettings& settings, RunEvents& target,
-                    const std::function<int(RunEvents&)>& body) {
+ChildEnd RunInChild(const ChildSettings& settings, RunEvents& target, const std::function<int(RunEvents&)>& body) {
     InstallParentHandlers();
     ChildEnd end;
     if (g_interruption != 0) {
@@ -404,8 +403,7 @@ ChildEnd RunInChild(const ChildSettings& settings, RunEvents& target,
             end.kind = ChildEnd::Kind::TimedOut;
             break;
         }
-        struct pollfd wait[3] = {
-            {open ? events[0] : -1, POLLIN, 0}, {g_wake[0], POLLIN, 0}, {progress[0], POLLIN, 0}};
+        struct pollfd wait[3] = {{open ? events[0] : -1, POLLIN, 0}, {g_wake[0], POLLIN, 0}, {progress[0], POLLIN, 0}};
         const int ready = poll(wait, 3, static_cast<int>(left < 1000 ? left : 1000));
         if (ready <= 0) continue;
         if (wait[1].revents != 0) DrainWake();

@@ -45,11 +45,9 @@ struct ChildEnd {
 // tool could not get, even where it ends in std::terminate) is reported
 // through RunEvents::Error and exits 3. A child that sends nothing for
 // `timeout_seconds` is killed. Throws std::system_error when it cannot fork.
-ChildEnd RunInChild(const ChildSettings& settings, RunEvents& target,
-                    const std::function<int(RunEvents&)>& body);
+ChildEnd RunInChild(const ChildSettings& settings, RunEvents& target, const std::function<int(RunEvents&)>& body);
 
-inline ChildEnd RunInChild(unsigned timeout_seconds, RunEvents& target,
-                           const std::function<int(RunEvents&)>& body) {
+inline ChildEnd RunInChild(unsigned timeout_seconds, RunEvents& target, const std::function<int(RunEvents&)>& body) {
     ChildSettings settings;
     settings.timeout_seconds = timeout_seconds;
     return RunInChild(settings, target, body);

@@ -86,8 +86,8 @@ void Dispatch(const json& event, RunEvents& target) {
         target.Difference({Text(event.at("g")), Text(event.at("x"))}, event.at("f").get<bool>(), Name(event.at("n")));
     } else if (kind == "end") {
         heurap::host::RoadEnd end;
-        end.status = event.at("p").get<bool>() ? heurap::host::RoadEnd::Status::Passed
-                                               : heurap::host::RoadEnd::Status::Failed;
+        end.status =
+            event.at("p").get<bool>() ? heurap::host::RoadEnd::Status::Passed : heurap::host::RoadEnd::Status::Failed;
         end.step = Text(event.at("s"));
         end.result = event.at("c").get<int>();
         end.text = Text(event.at("t"));
@@ -146,8 +146,8 @@ void EventWriter::Record(const heurap::host::RecordBytes& record) {
 void EventWriter::Counts(const heurap::host::HostCounts& counts) {
     Send(json{{"e", "counts"},
               {"c",
-               {counts.allocator_references, counts.tracer_references, counts.locator_references,
-                counts.io_references, counts.live_blocks, counts.live_bytes}}});
+               {counts.allocator_references, counts.tracer_references, counts.locator_references, counts.io_references,
+                counts.live_blocks, counts.live_bytes}}});
 }
 void EventWriter::Difference(const heurap::host::Finding& found, bool fatal, const heurap::host::StepName& step) {
     Send(json{{"e", "diff"}, {"g", Bytes(found.got)}, {"x", Bytes(found.expected)}, {"f", fatal}, {"n", Name(step)}});

@@ -4,10 +4,10 @@
 namespace heurap {
 namespace tool {
 
-constexpr int kPassed = 0;        // the road passed
-constexpr int kMisbehaved = 1;    // the module misbehaved (or failed the check)
-constexpr int kBadInput = 2;      // a bad command line or input
-constexpr int kToolFailure = 3;   // the tool's own failure
+constexpr int kPassed = 0;       // the road passed
+constexpr int kMisbehaved = 1;   // the module misbehaved (or failed the check)
+constexpr int kBadInput = 2;     // a bad command line or input
+constexpr int kToolFailure = 3;  // the tool's own failure
 
 }  // namespace tool
 }  // namespace heurap

@@ -110,7 +110,8 @@ json Record(const heurap::host::RecordBytes& record) {
 }
 
 json Difference(const heurap::host::Finding& found, bool fatal, const std::string& call) {
-    return {{"text", found.Text()}, {"fatal", fatal}, {"got", found.got}, {"expected", found.Expected()}, {"call", call}};
+    return {
+        {"text", found.Text()}, {"fatal", fatal}, {"got", found.got}, {"expected", found.Expected()}, {"call", call}};
 }
 
 json Check(const std::string& name, bool held, const std::string& step_id) {

@@ -50,7 +50,8 @@ public:
     }
     void Counts(const heurap::host::HostCounts& counts) override { CurrentStep()["counts"] = events::Counts(counts); }
     void Difference(const heurap::host::Finding& found, bool fatal, const heurap::host::StepName& step) override {
-        CurrentStep()["differences"].push_back(events::Difference(found, fatal, DifferenceCall(step, m_step_id, m_call)));
+        CurrentStep()["differences"].push_back(
+            events::Difference(found, fatal, DifferenceCall(step, m_step_id, m_call)));
     }
     void Check(const std::string& name, bool held) override {
         m_document["checks"].push_back(events::Check(name, held, m_step_id));

@@ -22,7 +22,10 @@ public:
         m_step_id = step.Id();
         Emit("step", events::StepName(step));
     }
-    void Call(const std::string& call) override { Emit("call", {{"call", call}}); m_call = call; }
+    void Call(const std::string& call) override {
+        Emit("call", {{"call", call}});
+        m_call = call;
+    }
     void Result(const std::string& call, int code) override {
         Emit("result", events::Result(call, code));
         json live = events::LiveObjects(call, code);

@@ -84,9 +84,7 @@ public:
         m_started = true;
     }
     void Call(const std::string& call) override { m_call = call; }
-    void Result(const std::string& call, int code) override {
-        Line(call + " -> " + heurap::host::ResultText(code));
-    }
+    void Result(const std::string& call, int code) override { Line(call + " -> " + heurap::host::ResultText(code)); }
     void Trace(const heurap::host::TraceMessage& message) override {
         std::string sizes;
         for (const unsigned size : message.sizes) sizes += (sizes.empty() ? "" : ", ") + std::to_string(size);
@@ -187,9 +185,9 @@ private:
                 suite_failures += !errored && failed ? 1 : 0;
             }
             body += "  <testsuite name=\"" + XmlText(suite.name) + "\" tests=\"" + std::to_string(suite.cases.size()) +
-                    "\" failures=\"" + std::to_string(suite_failures) + "\" errors=\"" +
-                    std::to_string(suite_errors) + "\" skipped=\"0\" id=\"" + std::to_string(id++) + "\" package=\"" +
-                    XmlText(suite.package) + "\">\n" + cases + "  </testsuite>\n";
+                    "\" failures=\"" + std::to_string(suite_failures) + "\" errors=\"" + std::to_string(suite_errors) +
+                    "\" skipped=\"0\" id=\"" + std::to_string(id++) + "\" package=\"" + XmlText(suite.package) +
+                    "\">\n" + cases + "  </testsuite>\n";
             tests += suite.cases.size();
             failures += suite_failures;
             errors += suite_errors;

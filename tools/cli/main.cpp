@@ -19,12 +19,12 @@
 #include "heap_window.h"
 #include "input_file.h"
 #include "inspect/inspect_command.h"
-#include "tools/cli/mail/mail_reader.h"
 #include "options.h"
 #include "report_set.h"
 #include "road_runs.h"
 #include "run_watch.h"
 #include "sweep.h"
+#include "tools/cli/mail/mail_reader.h"
 
 namespace {
 
@@ -147,10 +147,10 @@ int Main(int argc, char** argv) {
         }
     }
     // A sweep's lines are every point's: to the trace file, or as the report itself.
-    int status = options.sweep != heurap::tool::Sweep::None
-                     ? heurap::tool::RunSweep(options, settings, inputs, reports,
-                                              options.trace_only ? stdout : trace_file)
-                     : RunRoad(options, settings, inputs, reports, trace_file);
+    int status =
+        options.sweep != heurap::tool::Sweep::None
+            ? heurap::tool::RunSweep(options, settings, inputs, reports, options.trace_only ? stdout : trace_file)
+            : RunRoad(options, settings, inputs, reports, trace_file);
     // A report that could not be written makes the run the tool's failure.
     const std::string unwritten = reports.WriteError();
     if (!unwritten.empty()) {

@@ -40,10 +40,17 @@ bool ReadSize(std::string text, std::size_t* value) {
     unsigned shift = 0;
     if (!text.empty()) {
         switch (std::toupper(static_cast<unsigned char>(text.back()))) {
-            case 'K': shift = 10; break;
-            case 'M': shift = 20; break;
-            case 'G': shift = 30; break;
-            default: break;
+            case 'K':
+                shift = 10;
+                break;
+            case 'M':
+                shift = 20;
+                break;
+            case 'G':
+                shift = 30;
+                break;
+            default:
+                break;
         }
         if (shift != 0) text.pop_back();
     }
@@ -156,21 +163,30 @@ const char* LongName(int id) {
 
 const char* SweepName(Sweep sweep) {
     switch (sweep) {
-        case Sweep::Alloc: return "alloc";
-        case Sweep::Lookup: return "lookup";
-        case Sweep::Heap: return "heap";
-        case Sweep::None: break;
+        case Sweep::Alloc:
+            return "alloc";
+        case Sweep::Lookup:
+            return "lookup";
+        case Sweep::Heap:
+            return "heap";
+        case Sweep::None:
+            break;
     }
     return "none";
 }
 
 const char* FormatName(Format format) {
     switch (format) {
-        case Format::Tap: return "tap";
-        case Format::Json: return "json";
-        case Format::JsonLines: return "jsonl";
-        case Format::Junit: return "junit";
-        case Format::Text: break;
+        case Format::Tap:
+            return "tap";
+        case Format::Json:
+            return "json";
+        case Format::JsonLines:
+            return "jsonl";
+        case Format::Junit:
+            return "junit";
+        case Format::Text:
+            break;
     }
     return "text";
 }
@@ -178,8 +194,9 @@ const char* FormatName(Format format) {
 namespace {
 
 std::string ShellWord(const std::string& word) {
-    const bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                               "0123456789_-+=.,/:@%") == std::string::npos;
+    const bool plain = !word.empty() && word.find_first_not_of(
+                                            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                            "0123456789_-+=.,/:@%") == std::string::npos;
     if (plain) return word;
     std::string quoted = "'";
     for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -197,14 +214,16 @@ std::string Hex(unsigned value) {
 std::string ReproducingCommand(const Options& options, const heurap::host::RoadFaults& faults) {
     const heurap::host::RoadSettings& road = options.road;
     std::vector<std::string> words = {"heurap-host", "--module", road.module_path};
-    if (road.page_path != options.samples_dir + "/login_page.html") words.insert(words.end(), {"--page", road.page_path});
+    if (road.page_path != options.samples_dir + "/login_page.html")
+        words.insert(words.end(), {"--page", road.page_path});
     if (road.message_path != options.samples_dir + "/message.eml") {
         words.insert(words.end(), {"--message", road.message_path});
     }
     if (road.level != 800) words.insert(words.end(), {"--level", std::to_string(road.level)});
     if (road.misuse) words.push_back("--misuse");
     if (!road.check) words.push_back("--no-check");
-    if (faults.fail_allocation != 0) words.insert(words.end(), {"--fail-alloc", std::to_string(faults.fail_allocation)});
+    if (faults.fail_allocation != 0)
+        words.insert(words.end(), {"--fail-alloc", std::to_string(faults.fail_allocation)});
     if (faults.fail_lookup != 0) {
         std::string point = std::to_string(faults.fail_lookup);
         if (faults.lookup_failure != oru::result::NoInterface) {
@@ -242,7 +261,9 @@ std::string UsageText() {
            "report up to there is complete.\n"
            "\n"
            "Inputs:\n"
-           "  --module PATH       module to load (default: " + DefaultModulePath() + ");\n"
+           "  --module PATH       module to load (default: " +
+           DefaultModulePath() +
+           ");\n"
            "                      a name without a slash is a file in this directory\n"
            "  --page FILE         HTML page for the HTTP session, or - for standard input\n"
            "                      (default: SAMPLES/login_page.html)\n"
@@ -250,7 +271,9 @@ std::string UsageText() {
            "                      SAMPLES/message.eml); its text, first image, first\n"
            "                      attachment, first URL, From (the origin) and Subject\n"
            "                      are handed to the session\n"
-           "  --samples DIR       directory of the samples (default: " + DefaultSamplesDir() + ")\n"
+           "  --samples DIR       directory of the samples (default: " +
+           DefaultSamplesDir() +
+           ")\n"
            "  --max-input SIZE    largest page or message read, in bytes with an optional\n"
            "                      K, M or G suffix (default 64M); only regular files and\n"
            "                      standard input are read, whole or not at all\n"
@@ -411,7 +434,9 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
             return true;
         };
         switch (id) {
-            case kModule: options->road.module_path = value; break;
+            case kModule:
+                options->road.module_path = value;
+                break;
             case kPage:
                 page = value;
                 page_given = true;
@@ -420,7 +445,9 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
                 message = value;
                 message_given = true;
                 break;
-            case kSamples: options->samples_dir = value; break;
+            case kSamples:
+                options->samples_dir = value;
+                break;
             case kLevel:
                 if (!ReadNumber(value, &number)) {
                     *error = "--level needs a number, not '" + value + "'";
@@ -442,7 +469,9 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
             case kFailHeap:
                 if (!number_from_one(&faults.fail_heap)) return false;
                 break;
-            case kRefuseEnlargements: faults.refuse_enlargements = true; break;
+            case kRefuseEnlargements:
+                faults.refuse_enlargements = true;
+                break;
             case kFailPrepare:
                 if (!ReadNumber(value, &number)) {
                     *error = "--fail-prepare needs a result code, not '" + value + "'";
@@ -451,11 +480,21 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
                 faults.fail_prepare = true;
                 faults.prepare_failure = static_cast<int>(static_cast<unsigned>(number));
                 break;
-            case kNoLevelAnswer: faults.no_level_answer = true; break;
-            case kMisuse: options->road.misuse = true; break;
-            case kCheck: check_given = true; break;
-            case kNoCheck: options->road.check = false; break;
-            case kShuffle: options->shuffle = true; break;
+            case kNoLevelAnswer:
+                faults.no_level_answer = true;
+                break;
+            case kMisuse:
+                options->road.misuse = true;
+                break;
+            case kCheck:
+                check_given = true;
+                break;
+            case kNoCheck:
+                options->road.check = false;
+                break;
+            case kShuffle:
+                options->shuffle = true;
+                break;
             case kSeed:
                 if (!ReadNumber(value, &number)) {
                     *error = "--seed needs a number from 0 to 4294967295, not '" + value + "'";
@@ -464,7 +503,9 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
                 options->seed = static_cast<unsigned>(number);
                 options->seed_given = true;
                 break;
-            case kCore: options->core = true; break;
+            case kCore:
+                options->core = true;
+                break;
             case kSweep:
                 if (value == "alloc") {
                     options->sweep = Sweep::Alloc;
@@ -519,8 +560,12 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
                 }
                 options->trace_file = value;
                 break;
-            case kTraceOnly: options->trace_only = true; break;
-            case kNoFork: options->no_fork = true; break;
+            case kTraceOnly:
+                options->trace_only = true;
+                break;
+            case kNoFork:
+                options->no_fork = true;
+                break;
             case kTimeout: {
                 std::size_t seconds = 0;
                 if (!number_from_one(&seconds)) return false;
@@ -539,12 +584,22 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
                     return false;
                 }
                 break;
-            case kQuiet: options->quiet = true; break;
-            case kVerbose: options->road.verbose = true; break;
+            case kQuiet:
+                options->quiet = true;
+                break;
+            case kVerbose:
+                options->road.verbose = true;
+                break;
             case 'h':
-            case kHelp: options->help = true; break;
-            case kVersion: options->version = true; break;
-            case kInspect: options->inspect.enabled = true; break;
+            case kHelp:
+                options->help = true;
+                break;
+            case kVersion:
+                options->version = true;
+                break;
+            case kInspect:
+                options->inspect.enabled = true;
+                break;
             case kClass:
             case kInterface:
                 if (!ReadNumber(value, &number)) {
@@ -643,20 +698,34 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     }
     if (options->inspect.enabled) {
         const char* conflict = nullptr;
-        if (options->sweep != Sweep::None) conflict = "--sweep";
-        else if (injects) conflict = "a fault";
-        else if (check_given) conflict = "--check";
-        else if (!options->road.check) conflict = "--no-check";
-        else if (options->shuffle) conflict = "--shuffle";
-        else if (options->road.misuse) conflict = "--misuse";
-        else if (options->repeat != 1) conflict = "--repeat";
-        else if (options->threads != 1) conflict = "--threads";
-        else if (options->trace_only) conflict = "--trace-only";
-        else if (!options->trace_file.empty()) conflict = "--trace-file";
-        else if (options->format == Format::Tap) conflict = "--format tap";
-        else if (options->format == Format::JsonLines) conflict = "--format jsonl";
-        else if (options->format == Format::Junit) conflict = "--format junit";
-        else if (!options->reports.empty()) conflict = "--report";
+        if (options->sweep != Sweep::None)
+            conflict = "--sweep";
+        else if (injects)
+            conflict = "a fault";
+        else if (check_given)
+            conflict = "--check";
+        else if (!options->road.check)
+            conflict = "--no-check";
+        else if (options->shuffle)
+            conflict = "--shuffle";
+        else if (options->road.misuse)
+            conflict = "--misuse";
+        else if (options->repeat != 1)
+            conflict = "--repeat";
+        else if (options->threads != 1)
+            conflict = "--threads";
+        else if (options->trace_only)
+            conflict = "--trace-only";
+        else if (!options->trace_file.empty())
+            conflict = "--trace-file";
+        else if (options->format == Format::Tap)
+            conflict = "--format tap";
+        else if (options->format == Format::JsonLines)
+            conflict = "--format jsonl";
+        else if (options->format == Format::Junit)
+            conflict = "--format junit";
+        else if (!options->reports.empty())
+            conflict = "--report";
         if (conflict != nullptr) {
             *error = std::string("--inspect runs no road and cannot be combined with ") + conflict;
             return false;

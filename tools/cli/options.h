@@ -44,9 +44,9 @@ struct Options {
     unsigned seed = 0;        // the order's seed (--seed, or drawn when --shuffle has none)
     bool seed_given = false;
     std::size_t max_input = std::size_t(64) << 20;  // bytes of --page or --message
-    std::size_t repeat = 1;   // roads in one process
-    unsigned threads = 1;     // threads running roads at once
-    bool quiet = false;       // print only the outcome
+    std::size_t repeat = 1;                         // roads in one process
+    unsigned threads = 1;                           // threads running roads at once
+    bool quiet = false;                             // print only the outcome
     bool help = false;
     bool version = false;
     InspectOptions inspect;

@@ -18,11 +18,16 @@ std::unique_ptr<Report> MakeReport(const Options& options, ReportOutput& out) {
 
 std::unique_ptr<Report> MakeReport(Format format, const Options& options, ReportOutput& out) {
     switch (format) {
-        case Format::Tap: return MakeTapReport(options, out);
-        case Format::Json: return MakeJsonReport(options, out);
-        case Format::JsonLines: return MakeJsonLinesReport(options, out);
-        case Format::Junit: return MakeJunitReport(options, out);
-        case Format::Text: break;
+        case Format::Tap:
+            return MakeTapReport(options, out);
+        case Format::Json:
+            return MakeJsonReport(options, out);
+        case Format::JsonLines:
+            return MakeJsonLinesReport(options, out);
+        case Format::Junit:
+            return MakeJunitReport(options, out);
+        case Format::Text:
+            break;
     }
     return MakeTextReport(options, out);
 }

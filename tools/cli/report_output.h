@@ -40,8 +40,8 @@ private:
 
     std::FILE* m_file = nullptr;
     std::string m_name;
-    int m_error = 0;       // errno of the first failure
-    bool m_left = false;   // the reader of standard output closed the pipe
+    int m_error = 0;      // errno of the first failure
+    bool m_left = false;  // the reader of standard output closed the pipe
 };
 
 }  // namespace tool

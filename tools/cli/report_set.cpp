@@ -91,7 +91,8 @@ void ReportSet::SweepEnd(std::size_t passed, std::size_t failed) {
     for (const auto& report : m_reports) report->SweepEnd(passed, failed);
     Close();
     // The text report's closing line on standard output is that line already.
-    if (failed != 0 && !m_text_on_stdout) PrintFailureLine(std::to_string(passed) + " passed, " + std::to_string(failed) + " failed");
+    if (failed != 0 && !m_text_on_stdout)
+        PrintFailureLine(std::to_string(passed) + " passed, " + std::to_string(failed) + " failed");
 }
 
 void ReportSet::Close() {

@@ -45,8 +45,8 @@ void RunWatch::Error(const std::string& text) { m_error = text; }
 
 RunOutcome RunWatch::Outcome() const {
     RunOutcome outcome;
-    outcome.status = m_end.status == heurap::host::RoadEnd::Status::Passed ? RunOutcome::Status::Passed
-                                                                          : RunOutcome::Status::Failed;
+    outcome.status =
+        m_end.status == heurap::host::RoadEnd::Status::Passed ? RunOutcome::Status::Passed : RunOutcome::Status::Failed;
     outcome.step = m_end.step;
     outcome.text = m_end.text;
     outcome.found = m_end.found;
@@ -70,9 +70,10 @@ RunOutcome RunWatch::Outcome(const ChildEnd& child, unsigned timeout_seconds) co
         case ChildEnd::Kind::Signaled:
             outcome.status = RunOutcome::Status::Crashed;
             outcome.signal = child.signal;
-            outcome.found.got =
-                "signal " + std::to_string(child.signal) +
-                (child.signal == SIGABRT ? " (an abort)" : child.signal == SIGKILL ? " (killed)" : " (a crash)");
+            outcome.found.got = "signal " + std::to_string(child.signal) +
+                                (child.signal == SIGABRT   ? " (an abort)"
+                                 : child.signal == SIGKILL ? " (killed)"
+                                                           : " (a crash)");
             outcome.text = outcome.found.got + " during: " + call;
             if (!child.crash.empty()) outcome.text += ", " + child.crash;
             break;

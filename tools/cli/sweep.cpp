@@ -15,10 +15,17 @@ constexpr std::size_t kMaxPoints = 100000;
 
 void SetPoint(Sweep sweep, std::size_t point, heurap::host::RoadFaults* faults) {
     switch (sweep) {
-        case Sweep::Alloc: faults->fail_allocation = point; break;
-        case Sweep::Lookup: faults->fail_lookup = point; break;
-        case Sweep::Heap: faults->fail_heap = point; break;
-        case Sweep::None: break;
+        case Sweep::Alloc:
+            faults->fail_allocation = point;
+            break;
+        case Sweep::Lookup:
+            faults->fail_lookup = point;
+            break;
+        case Sweep::Heap:
+            faults->fail_heap = point;
+            break;
+        case Sweep::None:
+            break;
     }
 }
 
@@ -33,9 +40,8 @@ int RunSweep(const Options& options, const heurap::host::RoadSettings& settings,
         road.check = true;
         SetPoint(options.sweep, point, &road.faults);
         RunWatch watch(nullptr, trace_file);
-        const ChildEnd child = RunInChild(options.timeout, watch, [&](RunEvents& observer) {
-            return RunRoads(options, road, inputs, observer);
-        });
+        const ChildEnd child = RunInChild(
+            options.timeout, watch, [&](RunEvents& observer) { return RunRoads(options, road, inputs, observer); });
         if (!watch.ToolError().empty()) {
             PrintFailureLine(watch.ToolError());
             return kToolFailure;

@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "difference_parts.h"
-#include "heurap_road/finding.h"
 #include "heurap_fake/version.h"
+#include "heurap_road/finding.h"
 #include "machine_paths.h"
 
 namespace heurap {
@@ -242,7 +242,8 @@ private:
     }
     void Emit(bool ok, const std::string& description, const Yaml& yaml) {
         if (!ok) ++m_failures;
-        std::string text = (ok ? "ok " : "not ok ") + std::to_string(++m_points) + " - " + Description(description) + "\n";
+        std::string text =
+            (ok ? "ok " : "not ok ") + std::to_string(++m_points) + " - " + Description(description) + "\n";
         if (!ok) {
             text += "  ---\n";
             for (const auto& field : yaml.fields) text += "  " + field.first + ": " + Quoted(field.second) + "\n";

@@ -22,9 +22,7 @@ public:
         m_out.Flush();
         if (!m_quiet) m_out.Print("\n== %s\n", step.title.c_str());
     }
-    void Result(const std::string& call, int code) override {
-        Line(call + " -> " + heurap::host::ResultText(code));
-    }
+    void Result(const std::string& call, int code) override { Line(call + " -> " + heurap::host::ResultText(code)); }
     void Trace(const TraceMessage& message) override {
         std::string sizes;
         for (const unsigned size : message.sizes) sizes += (sizes.empty() ? "" : ", ") + std::to_string(size);

@@ -5,18 +5,16 @@ namespace heurap {
 namespace host {
 
 bool HostCounts::operator==(const HostCounts& other) const {
-    return allocator_references == other.allocator_references &&
-           tracer_references == other.tracer_references &&
+    return allocator_references == other.allocator_references && tracer_references == other.tracer_references &&
            locator_references == other.locator_references && io_references == other.io_references &&
            live_blocks == other.live_blocks && live_bytes == other.live_bytes;
 }
 
 std::string Describe(const HostCounts& counts) {
     return "allocator refs " + std::to_string(counts.allocator_references) + ", tracer refs " +
-           std::to_string(counts.tracer_references) + ", locator refs " +
-           std::to_string(counts.locator_references) + ", io refs " + std::to_string(counts.io_references) +
-           ", blocks " + std::to_string(counts.live_blocks) + " (" + std::to_string(counts.live_bytes) +
-           " bytes)";
+           std::to_string(counts.tracer_references) + ", locator refs " + std::to_string(counts.locator_references) +
+           ", io refs " + std::to_string(counts.io_references) + ", blocks " + std::to_string(counts.live_blocks) +
+           " (" + std::to_string(counts.live_bytes) + " bytes)";
 }
 
 std::string DescribeDifference(const HostCounts& got, const HostCounts& expected) {

@@ -26,9 +26,7 @@ extern "C" void __libc_free(void* block);
 namespace heurap {
 namespace host {
 
-void* HostHeapAllocate(std::size_t size) noexcept {
-    return HEURAP_HOST_HEAP_RAW_MALLOC(size == 0 ? 1 : size);
-}
+void* HostHeapAllocate(std::size_t size) noexcept { return HEURAP_HOST_HEAP_RAW_MALLOC(size == 0 ? 1 : size); }
 
 void HostHeapFree(void* block) noexcept {
     if (block != nullptr) HEURAP_HOST_HEAP_RAW_FREE(block);

@@ -84,7 +84,6 @@ ServiceLocator::ServiceLocator(oru::IAllocator* allocator, oru::ITracer* tracer)
 
 ServiceLocator::~ServiceLocator() = default;
 
-
 int ServiceLocator::Serve(unsigned iid, void** out) {
     if (iid == oru::IAllocator::IID && m_allocator != nullptr) {
         m_allocator->AddRef();

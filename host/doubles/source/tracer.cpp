@@ -29,9 +29,7 @@ struct Block {
     unsigned size = 0;
 
     char* Body() const { return reinterpret_cast<char*>(raw + Tracer::kGuardBytes); }
-    bool Contains(const char* p) const {
-        return raw != nullptr && p >= Body() && p <= Body() + size;
-    }
+    bool Contains(const char* p) const { return raw != nullptr && p >= Body() && p <= Body() + size; }
 };
 
 bool MakeBlock(unsigned size, Block* block) {
@@ -89,7 +87,7 @@ struct OpenMessage {
     std::thread::id thread;  // the thread that began it
     Block block;
     HostVector<unsigned> sizes;
-    HostVector<Block> stale;  // poisoned blocks of earlier enlargements
+    HostVector<Block> stale;   // poisoned blocks of earlier enlargements
     bool host_shrank = false;  // a refusal handed back a smaller block
 };
 
@@ -122,7 +120,7 @@ struct Tracer::State {
     bool fail_prepare = false;
     int prepare_result = 0;
     HostVector<Tracer::Enlargement> plan;  // planned answers, the next one first
-    std::size_t planned = 0;              // answers of `plan` already used
+    std::size_t planned = 0;               // answers of `plan` already used
     bool recording = true;
     std::function<void(const TraceMessage&)> observer;
     std::size_t level_queries = 0;
@@ -266,39 +264,39 @@ struct Tracer::State {
         if (planned < plan.size()) {
             answer = plan[planned++];
         } else if (refuse_enlargements) {
-            answer.kind = refusal_nulls_buffer ? Tracer::Enlargement::Kind::RefuseNull
-                                               : Tracer::Enlargement::Kind::RefuseKeep;
+            answer.kind =
+                refusal_nulls_buffer ? Tracer::Enlargement::Kind::RefuseNull : Tracer::Enlargement::Kind::RefuseKeep;
             answer.result = enlargement_result;
         }
         switch (answer.kind) {
-        case Tracer::Enlargement::Kind::Move:
-            break;
-        case Tracer::Enlargement::Kind::RefuseKeep:
-            Call(TraceCall::Kind::Enlarge, level, size, answer.result, false);
-            return answer.result;
-        case Tracer::Enlargement::Kind::RefuseNull:
-            CheckStale(*message);
-            Discard(*message);
-            open.erase(open.begin() + (message - open.data()));
-            *buffer = nullptr;
-            Call(TraceCall::Kind::Enlarge, level, size, answer.result, false);
-            return answer.result;
-        case Tracer::Enlargement::Kind::RefuseSmaller: {
-            const unsigned current = message->block.size;
-            const unsigned smaller = current == 0 ? 0 : (answer.size < current ? answer.size : current - 1);
-            if (!MoveTo(*message, smaller, buffer)) {
-                Call(TraceCall::Kind::Enlarge, level, size, oru::result::OutOfMemory, false);
-                return oru::result::OutOfMemory;
+            case Tracer::Enlargement::Kind::Move:
+                break;
+            case Tracer::Enlargement::Kind::RefuseKeep:
+                Call(TraceCall::Kind::Enlarge, level, size, answer.result, false);
+                return answer.result;
+            case Tracer::Enlargement::Kind::RefuseNull:
+                CheckStale(*message);
+                Discard(*message);
+                open.erase(open.begin() + (message - open.data()));
+                *buffer = nullptr;
+                Call(TraceCall::Kind::Enlarge, level, size, answer.result, false);
+                return answer.result;
+            case Tracer::Enlargement::Kind::RefuseSmaller: {
+                const unsigned current = message->block.size;
+                const unsigned smaller = current == 0 ? 0 : (answer.size < current ? answer.size : current - 1);
+                if (!MoveTo(*message, smaller, buffer)) {
+                    Call(TraceCall::Kind::Enlarge, level, size, oru::result::OutOfMemory, false);
+                    return oru::result::OutOfMemory;
+                }
+                // A refusal leaves the block the module had, or null: the module
+                // still writes into the bytes it held (its prefix first).
+                message->host_shrank = true;
+                HostViolation("an enlargement to " + std::to_string(size) + " bytes refused with a smaller block (" +
+                              std::to_string(smaller) + " of the " + std::to_string(current) +
+                              " bytes held): the host's own violation of the trace protocol");
+                Call(TraceCall::Kind::Enlarge, level, size, answer.result, false);
+                return answer.result;
             }
-            // A refusal leaves the block the module had, or null: the module
-            // still writes into the bytes it held (its prefix first).
-            message->host_shrank = true;
-            HostViolation("an enlargement to " + std::to_string(size) + " bytes refused with a smaller block (" +
-                          std::to_string(smaller) + " of the " + std::to_string(current) +
-                          " bytes held): the host's own violation of the trace protocol");
-            Call(TraceCall::Kind::Enlarge, level, size, answer.result, false);
-            return answer.result;
-        }
         }
         if (!MoveTo(*message, size, buffer)) {
             Call(TraceCall::Kind::Enlarge, level, size, oru::result::OutOfMemory, false);
@@ -320,7 +318,9 @@ struct Tracer::State {
         }
         Block& old = message.block;
         std::memcpy(moved.Body(), old.Body(), old.size < size ? old.size : size);
-        if (!GuardsIntact(old)) MessageFault(message, "guard bytes of a buffer overwritten before its enlargement (" + GuardDamage(old) + ")");
+        if (!GuardsIntact(old))
+            MessageFault(message,
+                         "guard bytes of a buffer overwritten before its enlargement (" + GuardDamage(old) + ")");
         std::memset(old.Body(), kPoisonByte, old.size);
         message.stale.push_back(old);
         message.block = moved;
@@ -329,7 +329,8 @@ struct Tracer::State {
     }
 
     void CheckStale(const OpenMessage& message) {
-        if (!GuardsIntact(message.block)) MessageFault(message, "guard bytes of a buffer overwritten (" + GuardDamage(message.block) + ")");
+        if (!GuardsIntact(message.block))
+            MessageFault(message, "guard bytes of a buffer overwritten (" + GuardDamage(message.block) + ")");
         for (const Block& block : message.stale) {
             if (!StillPoisoned(block)) MessageFault(message, "write through a stale buffer after its enlargement");
         }

@@ -45,12 +45,12 @@ std::vector<std::string> FailureLines(const GoldenLines& golden, FailureSite sit
         for (const unsigned iid : lookups) texts.push_back(construction + LookupFailure(iid, code));
         texts.push_back(construction + "SystemException - TracerSocks:: Create() failed to create an object: " +
                         ResultText(code) + ". At content_filtering/internal/helpers/tracer/tracer_socks(51) ");
-        texts.push_back(construction +
-                        "SystemException - ServiceLocatorSocks::Create(): failed to create an object: " +
+        texts.push_back(construction + "SystemException - ServiceLocatorSocks::Create(): failed to create an object: " +
                         ResultText(code) +
                         ". At content_filtering/internal/helpers/service_locator/service_locator_socks(50) ");
         // The service factory's trace bridge, set up once it is built.
-        if (code == oru::result::OutOfMemory) texts.push_back(golden.prefix + "FinalConstruct: Not enough memory std::bad_alloc");
+        if (code == oru::result::OutOfMemory)
+            texts.push_back(golden.prefix + "FinalConstruct: Not enough memory std::bad_alloc");
     } else if (site == FailureSite::ServiceCreation) {
         const std::string dispatcher = golden.prefix + "CreateAntiPhishingService: ";
         if (code == oru::result::OutOfMemory) texts.push_back(dispatcher + "Not enough memory std::bad_alloc");
@@ -73,9 +73,9 @@ Finding CheckCall(const CallRule& rule, const GoldenLines& golden, unsigned leve
     if (!faults.Any() || rule.never_fails || !failed) {
         if (code != rule.success) return {"returned " + ResultText(code), ResultText(rule.success)};
     } else {
-        const bool explained = faults.null_lookup || ((faults.allocation || faults.heap) && code == oru::result::OutOfMemory) ||
-                               std::find(faults.lookup_codes.begin(), faults.lookup_codes.end(), code) !=
-                                   faults.lookup_codes.end();
+        const bool explained =
+            faults.null_lookup || ((faults.allocation || faults.heap) && code == oru::result::OutOfMemory) ||
+            std::find(faults.lookup_codes.begin(), faults.lookup_codes.end(), code) != faults.lookup_codes.end();
         if (!explained) return "returned " + ResultText(code) + ", which none of the call's faults gives";
     }
     std::size_t next = 0;  // the first allowed line not seen yet

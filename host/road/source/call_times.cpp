@@ -16,9 +16,7 @@ int BucketOf(double microseconds) {
 }
 
 // The geometric middle of a bucket.
-double MiddleOf(int bucket) {
-    return kSmallest * std::exp2((bucket + 0.5) / CallTimes::kBucketsPerDoubling);
-}
+double MiddleOf(int bucket) { return kSmallest * std::exp2((bucket + 0.5) / CallTimes::kBucketsPerDoubling); }
 
 }  // namespace
 

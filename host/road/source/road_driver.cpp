@@ -385,7 +385,8 @@ bool RoadDriver::Load() {
     m_objects_before_load = LoadedObjects();
     const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     const bool loaded = m_state.loader.Load(m_settings.module_path);
-    m_state.times.Add("load", std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    m_state.times.Add("load",
+                      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     if (!loaded) {
         Fatal(m_state.loader.Error());
         return false;

@@ -10,8 +10,8 @@
 #include "content_filtering/services/anti_phishing/interfaces/i_mail_session.h"
 #include "content_filtering/services/anti_phishing/interfaces/i_mail_session_factory.h"
 #include "heurap_host/result_text.h"
-#include "heurap_road/road_steps.h"
 #include "heurap_host/visible_bytes.h"
+#include "heurap_road/road_steps.h"
 #include "oru/interfaces/iallocator.h"
 #include "oru/interfaces/iobject.h"
 #include "oru/interfaces/iobject_factory.h"
@@ -123,9 +123,8 @@ StepTrace RoadRecorder::TakeTrace() {
     if (m_verbose) {
         const std::vector<LookupRecord> lookups = m_host.locator.LookupLog();
         for (std::size_t i = m_lookups_seen; i < lookups.size(); ++i) {
-            Line("host lookup " + std::to_string(i + 1) + ": GetInterface(" + InterfaceName(lookups[i].iid) +
-                 ") -> " + ResultText(lookups[i].result) +
-                 (lookups[i].null_pointer ? ", no pointer" : ""));
+            Line("host lookup " + std::to_string(i + 1) + ": GetInterface(" + InterfaceName(lookups[i].iid) + ") -> " +
+                 ResultText(lookups[i].result) + (lookups[i].null_pointer ? ", no pointer" : ""));
         }
         m_lookups_seen = lookups.size();
         const std::size_t allocations = m_host.allocator.AllocateCalls();

@@ -17,7 +17,7 @@ namespace host {
 
 // What the host tracer received during one step.
 struct StepTrace {
-    std::vector<TraceMessage> messages;   // finished messages, in order
+    std::vector<TraceMessage> messages;    // finished messages, in order
     std::vector<unsigned> prepare_levels;  // levels of the PrepareMsg calls that began a message
     std::vector<unsigned> prepare_sizes;   // their sizes, in order
     std::vector<std::string> faults;       // protocol faults the tracer noticed

@@ -80,7 +80,6 @@ void ReleaseObject(RoadState& state, void* object) {
     state.Enter("Release", [object] { return static_cast<oru::IObject*>(object)->Release(); });
 }
 
-
 void AddEntrySteps(std::vector<RoadStep>& steps) {
     RoadStep first;
     first.title = Fixed("oruCanUnloadModule() before any object");
@@ -433,10 +432,13 @@ template <class Session>
 RoadStep OperationCall(const std::string& kind, const std::string& operation, Session* RoadState::*session) {
     RoadStep step;
     if (operation == "AppendHtml") {
-        step.label = [](const RoadState& s) { return "AppendHtml(" + std::to_string(s.page.size()) + " bytes of HTML)"; };
+        step.label = [](const RoadState& s) {
+            return "AppendHtml(" + std::to_string(s.page.size()) + " bytes of HTML)";
+        };
         step.run = [session](RoadState& s) {
             const auto* begin = reinterpret_cast<const unsigned char*>(s.page.data());
-            return Http(s.*session)->AppendHtml(oru::types::range_t<const unsigned char*>{begin, begin + s.page.size()});
+            return Http(s.*session)
+                ->AppendHtml(oru::types::range_t<const unsigned char*>{begin, begin + s.page.size()});
         };
     } else if (operation == "GetVerdict") {
         step.label = Fixed("GetVerdict(verdict)");
@@ -459,8 +461,8 @@ RoadStep OperationCall(const std::string& kind, const std::string& operation, Se
             return (s.*session)->GetHeuristicVerdictInfo(Record<HeuristicVerdictInfo>(s));
         };
         step.then = [kind](RoadState& s, int) {
-            s.Record(Shown(s, "HeuristicVerdictInfo", true,
-                           s.record[0] == 1 ? "leading flag set" : "leading flag NOT set"));
+            s.Record(
+                Shown(s, "HeuristicVerdictInfo", true, s.record[0] == 1 ? "leading flag set" : "leading flag NOT set"));
             s.Expect(OnlyFirstByteIs(s, 1),
                      kind + " GetHeuristicVerdictInfo: expected only the first byte set to 01, got " + RecordAfter(s));
         };
@@ -490,8 +492,9 @@ RoadStep OperationCall(const std::string& kind, const std::string& operation, Se
         };
         step.run = [session](RoadState& s) {
             const MailPart& a = s.message.attachment;
-            return Mail(s.*session)->AddAttachment(OrNull(a.name, a.present), OrNull(a.content_type, a.present),
-                                                   a.present ? &s.attachment_io : nullptr);
+            return Mail(s.*session)
+                ->AddAttachment(OrNull(a.name, a.present), OrNull(a.content_type, a.present),
+                                a.present ? &s.attachment_io : nullptr);
         };
     } else if (operation == "AddUrl") {
         step.label = [](const RoadState& s) {
@@ -515,9 +518,7 @@ RoadStep OperationCall(const std::string& kind, const std::string& operation, Se
             return "SetMessageSubject(" +
                    (s.message.subject.empty() ? std::string("null") : QuotedBytes(s.message.subject)) + ")";
         };
-        step.run = [session](RoadState& s) {
-            return Mail(s.*session)->SetMessageSubject(OrNull(s.message.subject));
-        };
+        step.run = [session](RoadState& s) { return Mail(s.*session)->SetMessageSubject(OrNull(s.message.subject)); };
     } else {
         // An operation of the golden set that the table cannot call: the
         // road fails there rather than skip what the module must do.
@@ -591,8 +592,7 @@ void AddHttpSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     create.check_holdings = true;
     steps.push_back(create);
 
-    AddOperationSteps(steps, golden, "http", &RoadState::http_session, "http session: the page, then a verdict",
-                      false);
+    AddOperationSteps(steps, golden, "http", &RoadState::http_session, "http session: the page, then a verdict", false);
 }
 
 void AddMailSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
@@ -668,7 +668,8 @@ void AddNullArgumentSteps(std::vector<RoadStep>& steps, const GoldenLines& golde
              const unsigned char* const none = nullptr;
              return Http(s.http_session)->AppendHtml(oru::types::range_t<const unsigned char*>{none, none});
          }},
-        {"AddText(null)", "mail_session", "AddText", [](RoadState& s) { return Mail(s.mail_session)->AddText(nullptr); }},
+        {"AddText(null)", "mail_session", "AddText",
+         [](RoadState& s) { return Mail(s.mail_session)->AddText(nullptr); }},
         {"AddImage(null)", "mail_session", "AddImage",
          [](RoadState& s) { return Mail(s.mail_session)->AddImage(nullptr); }},
         {"AddAttachment(null, null, null)", "mail_session", "AddAttachment",
@@ -715,7 +716,9 @@ void AddNullArgumentSteps(std::vector<RoadStep>& steps, const GoldenLines& golde
         s.white = true;
         return s.service->GetDKIMIsWhiteDomain(nullptr, &s.white);
     };
-    dkim.then = [](RoadState& s, int) { s.Expect(!s.white, "GetDKIMIsWhiteDomain answered that null is a white domain"); };
+    dkim.then = [](RoadState& s, int) {
+        s.Expect(!s.white, "GetDKIMIsWhiteDomain answered that null is a white domain");
+    };
     dkim.rule = ResultRule::Always;
     dkim.result = oru::result::Ok;
     dkim.name = Fixed("GetDKIMIsWhiteDomain(null, &white)");

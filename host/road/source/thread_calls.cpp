@@ -58,8 +58,8 @@ std::string ThreadCallsInProgress() {
         const char* const call = g_calls[t].call.load(std::memory_order_acquire);
         if (call == nullptr) continue;
         if (!text.empty()) text += ", ";
-        text += "thread " + std::to_string(t + 1) + ": " + g_calls[t].object.load(std::memory_order_relaxed) + "." +
-                call;
+        text +=
+            "thread " + std::to_string(t + 1) + ": " + g_calls[t].object.load(std::memory_order_relaxed) + "." + call;
     }
     return text;
 }

@@ -27,8 +27,7 @@ inline constexpr ThrowSite kGetInterfaceFailed{"oru/rtl/error_handling/../objcli
 template <class I>
 objptr_t<I> GetInterface(IServiceLocator* locator, unsigned parameter) {
     objptr_t<I> service;
-    const int code =
-        locator ? locator->GetInterface(I::IID, parameter, service.put_void()) : result::InvalidArgument;
+    const int code = locator ? locator->GetInterface(I::IID, parameter, service.put_void()) : result::InvalidArgument;
     if (code < 0) {
         service.reset();
         throw GetInterfaceException(I::IID, detail::kGetInterfaceFailed.path, detail::kGetInterfaceFailed.line, code);

@@ -8,9 +8,9 @@
 #include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service_factory.h"
 #include "heurap_host/host.h"
 #include "heurap_host/module_loader.h"
+#include "host/heapfail/failing_malloc.h"
 #include "oru/interfaces/iobject_factory.h"
 #include "oru/result_codes.h"
-#include "host/heapfail/failing_malloc.h"
 
 namespace {
 

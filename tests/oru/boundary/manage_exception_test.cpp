@@ -82,13 +82,18 @@ const ClassifierCase kClassifierCases[] = {
      "ResultCodeException - 0x00000000 (No error). At z(5) "},
     {"code 0x80000046", [] { throw oru::ResultCodeException("a", 6, static_cast<int>(0x80000046u)); }, 0x80000046u,
      "ResultCodeException - 0x80000046 (Invalid argument). At a(6) "},
-    {"code 1", [] { throw oru::ResultCodeException("b", 7, 1); }, 1u, "ResultCodeException - 0x00000001 (False). At b(7) "},
+    {"code 1", [] { throw oru::ResultCodeException("b", 7, 1); }, 1u,
+     "ResultCodeException - 0x00000001 (False). At b(7) "},
     {"system", [] { throw oru::SystemException("s", 8, static_cast<int>(0x80010102u), string16_t(u"open")); },
      0x80010102u, "SystemException - open: 0x80010102 (File not found). At s(8) "},
     {"get interface",
-     [] { throw oru::GetInterfaceException(0x9cca5603u, "oru/rtl/error_handling/../objclient", 104, static_cast<int>(0x80000043u)); },
+     [] {
+         throw oru::GetInterfaceException(0x9cca5603u, "oru/rtl/error_handling/../objclient", 104,
+                                          static_cast<int>(0x80000043u));
+     },
      0x80000043u,
-     "GetInterfaceException - 0x80000043 (Not implemented): iid:9cca5603. At oru/rtl/error_handling/../objclient(104) "},
+     "GetInterfaceException - 0x80000043 (Not implemented): iid:9cca5603. At "
+     "oru/rtl/error_handling/../objclient(104) "},
     {"check failed", [] { throw oru::CheckFailedException("content_filtering/x", 28); }, 0x80000072u,
      "CheckFailedException - . At content_filtering/x(28) "},
     {"runtime error", [] { throw oru::RuntimeError("q", 9, string16_t(u"why")); }, 0x80000072u,

@@ -6,19 +6,20 @@
 #include <string>
 
 #include "heurap_host/tracer.h"
+#include "host/heapfail/failing_malloc.h"
 #include "oru/boundary/manage_exception.h"
 #include "oru/exception/failure_exceptions.h"
 #include "oru/exception/result_code_exceptions.h"
 #include "oru/interfaces/itracer.h"
 #include "tests/oru/exception/exception_test_support.h"
-#include "host/heapfail/failing_malloc.h"
 
 namespace {
 
 using oru::types::string16_t;
 
 // Long enough that every piece of the display text needs a heap block.
-constexpr const char* kLongPath = "content_filtering/services/anti_phishing/heuristic/source/anti_phishing_service_factory_impl";
+constexpr const char* kLongPath =
+    "content_filtering/services/anti_phishing/heuristic/source/anti_phishing_service_factory_impl";
 constexpr const char* kMessage = "Exception during object construction: ";
 constexpr const char* kReplacement = "<Exception display text conversion error>";
 
@@ -57,8 +58,9 @@ TEST(ExceptionHeapFailure, TheClassifierAllocatesNothing) {
 }
 
 TEST(ExceptionHeapFailure, TracedCodeIsKeptAndEachExceptionDegradesAlone) {
-    const oru::RuntimeError chain(kLongPath, 1, string16_t(u"first description"),
-                                  new oru::GetInterfaceException(0x9cca5603u, kLongPath, 2, static_cast<int>(0x80000043u)));
+    const oru::RuntimeError chain(
+        kLongPath, 1, string16_t(u"first description"),
+        new oru::GetInterfaceException(0x9cca5603u, kLongPath, 2, static_cast<int>(0x80000043u)));
     const auto piece = [](const oru::Exception& e) { return exception_test::Utf8(e.DisplayText()); };
     const std::string first = piece(chain);
     const std::string second = piece(*chain.Nested());

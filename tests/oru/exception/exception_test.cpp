@@ -3,8 +3,8 @@
 // type, and owns its nested chain, also when a copy fails.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 #include <typeinfo>
@@ -24,7 +24,8 @@ using exception_test::CountedException;
 using exception_test::Utf8;
 using oru::types::string16_t;
 
-constexpr const char* kFactoryPath = "content_filtering/services/anti_phishing/heuristic/source/anti_phishing_service_factory_impl";
+constexpr const char* kFactoryPath =
+    "content_filtering/services/anti_phishing/heuristic/source/anti_phishing_service_factory_impl";
 constexpr const char* kObjclientPath = "oru/rtl/error_handling/../objclient";
 
 struct WhatCase {
@@ -85,7 +86,8 @@ TEST(FrameworkExceptions, TextOfEveryKind) {
         {std::shared_ptr<oru::Exception>(Code(0x8000004au)), "0x8000004a (Not matched)"},
         {std::shared_ptr<oru::Exception>(Code(0x8001010cu)), "0x8001010c (Unknown platform result code)"},
         {std::shared_ptr<oru::Exception>(Code(0x00010100u)), "0x00010100 (Unknown platform result code)"},
-        {std::shared_ptr<oru::Exception>(Code(0x80010110u)), "0x80010110 (Cannot open an anonymous level security token)"},
+        {std::shared_ptr<oru::Exception>(Code(0x80010110u)),
+         "0x80010110 (Cannot open an anonymous level security token)"},
         {std::shared_ptr<oru::Exception>(Code(0x80000073u)), "0x80000073 (Unknown result code)"},
         {std::shared_ptr<oru::Exception>(Code(2)), "0x00000002 (Unknown result code)"},
         {std::make_shared<oru::SystemException>(kFactoryPath, 1, static_cast<int>(0x80010102u), string16_t(u"open")),
@@ -110,14 +112,18 @@ TEST(FrameworkExceptions, DisplayTextLayout) {
         {std::make_shared<oru::CheckFailedException>(kFactoryPath, 28),
          "CheckFailedException - . At "
          "content_filtering/services/anti_phishing/heuristic/source/anti_phishing_service_factory_impl(28) "},
-        {std::make_shared<oru::CheckFailedException>("content_filtering/services/anti_phishing/heuristic/source/tracer_holder", 45),
+        {std::make_shared<oru::CheckFailedException>(
+             "content_filtering/services/anti_phishing/heuristic/source/tracer_holder", 45),
          "CheckFailedException - . At content_filtering/services/anti_phishing/heuristic/source/tracer_holder(45) "},
         {std::make_shared<oru::CheckFailedException>("file", -1), "CheckFailedException - . At file(-1) "},
         {std::make_shared<oru::CheckFailedException>(nullptr, 0), "CheckFailedException - . At (0) "},
-        {std::make_shared<oru::CheckFailedException>("f", -2147483647 - 1), "CheckFailedException - . At f(-2147483648) "},
+        {std::make_shared<oru::CheckFailedException>("f", -2147483647 - 1),
+         "CheckFailedException - . At f(-2147483648) "},
         {std::make_shared<oru::GetInterfaceException>(0x6ef3329bu, kObjclientPath, 104, static_cast<int>(0x80000043u)),
-         "GetInterfaceException - 0x80000043 (Not implemented): iid:6ef3329b. At oru/rtl/error_handling/../objclient(104) "},
-        {std::make_shared<oru::SystemException>("s", 3, static_cast<int>(0x80000046u), string16_t(u"Null tracer parameter")),
+         "GetInterfaceException - 0x80000043 (Not implemented): iid:6ef3329b. At "
+         "oru/rtl/error_handling/../objclient(104) "},
+        {std::make_shared<oru::SystemException>("s", 3, static_cast<int>(0x80000046u),
+                                                string16_t(u"Null tracer parameter")),
          "SystemException - Null tracer parameter: 0x80000046 (Invalid argument). At s(3) "},
         // A null what() contributes nothing.
         {std::make_shared<CountedException>("w", 4, static_cast<const char*>(nullptr)), " - . At w(4) "},
@@ -186,8 +192,8 @@ TEST(FrameworkExceptions, CopiesOwnIndependentNestedChains) {
     CountedException::Reset();
     {
         // outer -> middle -> inner
-        auto* outer = new oru::RuntimeError(
-            "o", 1, string16_t(), new CountedException("m", 2, new CountedException("i", 3)));
+        auto* outer =
+            new oru::RuntimeError("o", 1, string16_t(), new CountedException("m", 2, new CountedException("i", 3)));
         EXPECT_EQ(CountedException::s_made, 2);
         auto* copy = new oru::RuntimeError(*outer);
         EXPECT_EQ(CountedException::s_made, 4);

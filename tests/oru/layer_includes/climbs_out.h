@@ -2,5 +2,5 @@
 // its include root; the include check refuses it.
 #pragma once
 
-#include "oru/result_codes.h"
 #include "../../content_filtering/services/anti_phishing/interfaces/i_http_session.h"
+#include "oru/result_codes.h"

@@ -56,10 +56,14 @@ public:
 
     explicit Widget(oru::IServiceLocator* locator) : oru::ObjectRootEx<oru::StandardServiceStrategy>(locator) {
         switch (g_log.constructor_throws) {
-            case WidgetLog::Throw::Nothing: break;
-            case WidgetLog::Throw::RuntimeError: throw std::runtime_error("widget refused");
-            case WidgetLog::Throw::PositiveResultCode: throw oru::ResultCodeException("widget", 1, result::False);
-            case WidgetLog::Throw::Int: throw 7;
+            case WidgetLog::Throw::Nothing:
+                break;
+            case WidgetLog::Throw::RuntimeError:
+                throw std::runtime_error("widget refused");
+            case WidgetLog::Throw::PositiveResultCode:
+                throw oru::ResultCodeException("widget", 1, result::False);
+            case WidgetLog::Throw::Int:
+                throw 7;
         }
         ++g_log.constructed;
     }
@@ -207,17 +211,16 @@ TEST_F(ObjectTest, ConstructionFailuresAreConvertedAndLeaveNothingBehind) {
         // Not an exception class: converted, but there is nothing to describe.
         {"constructor throws something else", [](Host&) { g_log.constructor_throws = WidgetLog::Throw::Int; },
          result::UnknownException, false},
-        {"conversion yields no failure",
-         [](Host&) { g_log.constructor_throws = WidgetLog::Throw::PositiveResultCode; }, result::Unexpected, true},
+        {"conversion yields no failure", [](Host&) { g_log.constructor_throws = WidgetLog::Throw::PositiveResultCode; },
+         result::Unexpected, true},
         // The strategy's tracer lookup fails; so does the one of the
         // conversion, which then traces nothing.
         {"strategy lookup fails",
-         [](Host& h) { h.locator.SetAnswer(oru::ITracer::IID, LookupAnswer::Fail, kTracerFailure); },
-         kTracerFailure, false},
+         [](Host& h) { h.locator.SetAnswer(oru::ITracer::IID, LookupAnswer::Fail, kTracerFailure); }, kTracerFailure,
+         false},
         {"FinalConstruct fails", [](Host&) { g_log.final_construct_result = result::NotSupported; },
          result::NotSupported, false},
-        {"FinalConstruct throws", [](Host&) { g_log.final_construct_throws = true; }, result::UnknownException,
-         true},
+        {"FinalConstruct throws", [](Host&) { g_log.final_construct_throws = true; }, result::UnknownException, true},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,7 +304,6 @@ TEST(SimpleObjectFactoryObject, AThrowingConstructorLeavesTheLiveCountAlone) {
     EXPECT_THROW(new ThrowingObject(), std::runtime_error);
     EXPECT_EQ(LiveObjects(), live_before);
 }
-
 
 // The order in which an object made by the factory is unmade, seen by a host
 // whose allocator and locator log every Release and Free they get with the live

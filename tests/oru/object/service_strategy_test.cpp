@@ -97,8 +97,8 @@ TEST(ServiceStrategy, ANullLocatorIsAFailedLookup) {
 }
 
 TEST(ServiceStrategy, CompositesLeaveOutEmptyParts) {
-    using TracerOnly = oru::CompositeServiceStrategyHelper<oru::NoServiceStrategy,
-                                                           oru::ServiceStrategyAdapter<oru::TracerProvider>>;
+    using TracerOnly =
+        oru::CompositeServiceStrategyHelper<oru::NoServiceStrategy, oru::ServiceStrategyAdapter<oru::TracerProvider>>;
     static_assert(sizeof(TracerOnly) == sizeof(void*), "one pointer");
     Host host;
     {

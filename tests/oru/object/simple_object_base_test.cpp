@@ -16,13 +16,13 @@ namespace result = oru::result;
 
 using test_support::LiveObjects;
 
-#define DECLARE_TEST_INTERFACE(Name, Id)     \
-    struct Name : oru::IObject {             \
-        static constexpr unsigned IID = Id;  \
-        virtual unsigned Which() = 0;        \
-                                             \
-    protected:                               \
-        ~Name() = default;                   \
+#define DECLARE_TEST_INTERFACE(Name, Id)    \
+    struct Name : oru::IObject {            \
+        static constexpr unsigned IID = Id; \
+        virtual unsigned Which() = 0;       \
+                                            \
+    protected:                              \
+        ~Name() = default;                  \
     }
 
 DECLARE_TEST_INTERFACE(IFirst, 0x11110001u);
@@ -152,8 +152,7 @@ TEST_F(SimpleObjectBaseTest, OwnFieldsGoFirstThenTheLiveCountThenTheStrategy) {
 
 TEST(SimpleObjectBase, AStrategyThatCannotBeBuiltLeavesNothing) {
     Host host;
-    host.locator.SetAnswer(oru::ITracer::IID, heurap::host::LookupAnswer::Fail,
-                           static_cast<int>(0x80010009u));
+    host.locator.SetAnswer(oru::ITracer::IID, heurap::host::LookupAnswer::Fail, static_cast<int>(0x80010009u));
     const int live_before = LiveObjects();
     const auto counts_before = host.Counts();
     Seen seen;
@@ -167,8 +166,10 @@ TEST(SimpleObjectBase, TheInterfaceTablesComeFirstInListOrder) {
     Seen seen;
     auto* object = new Triple(&host.locator, &seen, &host);
     object->AddRef();
-    const char* base = reinterpret_cast<const char*>(static_cast<oru::detail::ObjectBaseImpl<
-        oru::StandardServiceStrategy, oru::mpl_v2::mpl_list<IFirst, ISecond, IThird>>*>(object));
+    const char* base = reinterpret_cast<const char*>(
+        static_cast<
+            oru::detail::ObjectBaseImpl<oru::StandardServiceStrategy, oru::mpl_v2::mpl_list<IFirst, ISecond, IThird>>*>(
+            object));
     EXPECT_EQ(reinterpret_cast<const char*>(static_cast<IFirst*>(object)) - base, 0);
     EXPECT_EQ(reinterpret_cast<const char*>(static_cast<ISecond*>(object)) - base,
               static_cast<std::ptrdiff_t>(sizeof(void*)));

@@ -37,8 +37,8 @@ format_options_t with(format_options_t options, unsigned width, int adjust, unsi
 TEST(FormattingTokens, Content) {
     EXPECT_EQ(std::u16string(tokens::negative, 1), u"-");
     EXPECT_EQ(std::u16string(tokens::base_lower, 2), u"0x");
-    EXPECT_EQ(std::u16string(tokens::digits_lower, 39), std::u16string(u"0123456789abcdefghijklmnopqrstuvwxyz") +
-                                                            std::u16string(3, u'\0'));
+    EXPECT_EQ(std::u16string(tokens::digits_lower, 39),
+              std::u16string(u"0123456789abcdefghijklmnopqrstuvwxyz") + std::u16string(3, u'\0'));
 }
 
 TEST(StreamPutUint, AppendsUnderWidthFillAdjustmentAndBase) {
@@ -62,15 +62,16 @@ TEST(StreamPutUint, AppendsUnderWidthFillAdjustmentAndBase) {
         {255, 16, with(text_record, 6, -1, u' ', true), nullptr, 0, u"0xff  "},
         {8, 8, with(text_record, 0, 1, u' ', true), nullptr, 0, u"010"},
         {10, 10, with(text_record, 0, 1, u' ', true), nullptr, 0, u"10"},  // no automatic prefix for 10
-        {10, 40, with(text_record, 0, 1, u' ', true), nullptr, 0, u"a"},  // base 39, no automatic prefix
-        {38, 39, text_record, nullptr, 0, std::u16string(1, u'\0')},      // digit value 38 is a zero unit
+        {10, 40, with(text_record, 0, 1, u' ', true), nullptr, 0, u"a"},   // base 39, no automatic prefix
+        {38, 39, text_record, nullptr, 0, std::u16string(1, u'\0')},       // digit value 38 is a zero unit
         {39, 39, text_record, nullptr, 0, u"10"},
-        {70, 10, with(text_record, 4, 0, u'0'), tokens::negative, 1, u"-070"},  // explicit prefix, fill after it
+        {70, 10, with(text_record, 4, 0, u'0'), tokens::negative, 1, u"-070"},       // explicit prefix, fill after it
         {70, 16, with(text_record, 0, 1, u' ', true), tokens::negative, 1, u"-46"},  // explicit prefix wins
-        {7, 10, text_record, tokens::negative, 0, u"7"},                        // length 0: no prefix
-        {255, 16, with(text_record, 6, 1, 0x10000u, true), nullptr, 0, u"0xff"},  // fill off
-        {1, 10, with(text_record, 4, 1, 0xFFFFu), nullptr, 0, std::u16string(3, u'\xFFFF') + u"1"},  // the last fill unit
-        {1234, 10, with(text_record, 3, 1, u'*'), nullptr, 0, u"1234"},         // wider than the width
+        {7, 10, text_record, tokens::negative, 0, u"7"},                             // length 0: no prefix
+        {255, 16, with(text_record, 6, 1, 0x10000u, true), nullptr, 0, u"0xff"},     // fill off
+        {1, 10, with(text_record, 4, 1, 0xFFFFu), nullptr, 0,
+         std::u16string(3, u'\xFFFF') + u"1"},                           // the last fill unit
+        {1234, 10, with(text_record, 3, 1, u'*'), nullptr, 0, u"1234"},  // wider than the width
     };
     for (const Case& k : cases) {
         string16_t target(u"X=");
@@ -100,8 +101,12 @@ TEST(StreamPutCstr, AppendsUnderWidthFillAdjustmentAndPrecision) {
         {nullptr, with(text_record, 3, 1, u'.'), 0, u"..."},
         {nullptr, text_record, 0, u""},
         {"", with(text_record, 2, -1, u'-'), -1, u"--"},
-        {"a\xC3\xA9" "b", text_record, -1, u"a"},                       // a multibyte character ends the text
-        {"a\xC3\xA9" "b", with(text_record, 6, -1, u'_'), -1, u"a__"},  // the width counts bytes; the trailing fill still comes
+        {"a\xC3\xA9"
+         "b",
+         text_record, -1, u"a"},  // a multibyte character ends the text
+        {"a\xC3\xA9"
+         "b",
+         with(text_record, 6, -1, u'_'), -1, u"a__"},  // the width counts bytes; the trailing fill still comes
     };
     for (const Case& k : cases) {
         format_options_t options = k.options;

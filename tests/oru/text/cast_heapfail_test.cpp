@@ -5,16 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "host/heapfail/failing_malloc.h"
 #include "oru/result_codes.h"
 #include "oru/text/cast.h"
 #include "oru/text/convert_to_container.h"
 #include "tests/support/scoped_ctype.h"
-#include "host/heapfail/failing_malloc.h"
 
 namespace {
 
-using Converter = oru::detail::ConvertToContainer<oru::text::MbCharConverter,
-                                                  oru::text::detail::Utf16CharConverterBase<char16_t>>;
+using Converter =
+    oru::detail::ConvertToContainer<oru::text::MbCharConverter, oru::text::detail::Utf16CharConverterBase<char16_t>>;
 using oru::types::string16_t;
 
 // Longer than an inline content: the decoded string needs a heap block.

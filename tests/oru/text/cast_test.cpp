@@ -41,7 +41,9 @@ TEST(Cast, DecodesUtf8IncludingSurrogatePairs) {
         {"caf\xC3\xA9", u"caf\u00E9"},
         {"\xE2\x82\xAC", u"\u20AC"},
         {"\xF0\x9F\x98\x80", std::u16string{char16_t(0xD83D), char16_t(0xDE00)}},
-        {"a\xF4\x8F\xBF\xBF" "b", std::u16string{u'a', char16_t(0xDBFF), char16_t(0xDFFF), u'b'}},
+        {"a\xF4\x8F\xBF\xBF"
+         "b",
+         std::u16string{u'a', char16_t(0xDBFF), char16_t(0xDFFF), u'b'}},
     };
     for (const Case& k : cases) EXPECT_EQ(units(Cast<string16_t>(k.text)), k.expected) << k.text;
 }

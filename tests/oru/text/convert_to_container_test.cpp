@@ -14,16 +14,14 @@
 
 namespace {
 
-using Converter = oru::detail::ConvertToContainer<oru::text::MbCharConverter,
-                                                  oru::text::detail::Utf16CharConverterBase<char16_t>>;
+using Converter =
+    oru::detail::ConvertToContainer<oru::text::MbCharConverter, oru::text::detail::Utf16CharConverterBase<char16_t>>;
 using oru::types::string16_t;
 using test_support::ScopedCtype;
 
 std::u16string units(const string16_t& s) { return std::u16string(s.data(), s.length()); }
 
-oru::types::range_t<const char*> range(const std::string& bytes) {
-    return {bytes.data(), bytes.data() + bytes.size()};
-}
+oru::types::range_t<const char*> range(const std::string& bytes) { return {bytes.data(), bytes.data() + bytes.size()}; }
 
 TEST(ConvertToContainer, ReplacesEverythingFromThePosition) {
     ScopedCtype ctype("C.UTF-8");
@@ -35,9 +33,9 @@ TEST(ConvertToContainer, ReplacesEverythingFromThePosition) {
     };
     const Case cases[] = {
         {u"", 0, "abc", u"abc"},
-        {u"", 3, "", std::u16string(3, u'\0')},                        // gap zero-filled
-        {u"ab", 5, "x", std::u16string{u'a', u'b', 0, 0, 0, u'x'}},    // past the end
-        {u"hello world", 6, "abc", u"hello abc"},                        // truncates
+        {u"", 3, "", std::u16string(3, u'\0')},                      // gap zero-filled
+        {u"ab", 5, "x", std::u16string{u'a', u'b', 0, 0, 0, u'x'}},  // past the end
+        {u"hello world", 6, "abc", u"hello abc"},                    // truncates
         {u"hello", 2, "", u"he"},
         {u"", 0, std::string("a\0b", 3), std::u16string{u'a', 0, u'b'}},  // embedded zero byte
         {u"=", 1, "\xF0\x9F\x98\x80\xC3\xA9", std::u16string{u'=', char16_t(0xD83D), char16_t(0xDE00), u'\u00E9'}},

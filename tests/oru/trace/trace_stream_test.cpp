@@ -11,8 +11,8 @@
 
 #include "heurap_host/tracer.h"
 #include "oru/result_codes.h"
-#include "oru/trace/trace_stream.h"
 #include "oru/trace/trace_statement.h"
+#include "oru/trace/trace_stream.h"
 #include "oru/types/basic_string.h"
 
 namespace {
@@ -37,7 +37,8 @@ using TraceStatement = TracerTest;
 
 // Refuses the next `n` enlargements, keeping the buffer.
 void RefuseNext(Tracer& tracer, std::size_t n) {
-    tracer.PlanEnlargements(std::vector<Tracer::Enlargement>(n, Tracer::Enlargement{Tracer::Enlargement::Kind::RefuseKeep}));
+    tracer.PlanEnlargements(
+        std::vector<Tracer::Enlargement>(n, Tracer::Enlargement{Tracer::Enlargement::Kind::RefuseKeep}));
 }
 
 // The PrepareMsg calls (new messages and enlargements), in order.
@@ -82,7 +83,8 @@ struct OpenMessage {
 TEST_F(TraceStream, AFreshStreamPadsOneInsertionWithBlanksBeforeIt) {
     OpenMessage m(tracer);
     m.stream.width(4);
-    m.stream << "ab" << "cd";
+    m.stream << "ab"
+             << "cd";
     EXPECT_EQ(m.Text(), "  abcd");
 }
 
@@ -189,7 +191,9 @@ TEST_F(TraceStream, Utf16IsWrittenAsUtf8) {
         {"first and last supplementary", u"\U00010000\U0010FFFF", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
         {"lone high surrogate at the end", std::u16string(1, char16_t(0xD800)), "\xED\xA0\x80"},
         {"lone low surrogate", std::u16string(1, char16_t(0xDFFF)), "\xED\xBF\xBF"},
-        {"high surrogate before a non-surrogate", std::u16string{char16_t(0xDBFF), u'A'}, "\xED\xAF\xBF" "A"},
+        {"high surrogate before a non-surrogate", std::u16string{char16_t(0xDBFF), u'A'},
+         "\xED\xAF\xBF"
+         "A"},
         {"two high surrogates then a low one", std::u16string{char16_t(0xD800), char16_t(0xD800), char16_t(0xDC00)},
          "\xED\xA0\x80\xF0\x90\x80\x80"},
         {"low before high is two lone units", std::u16string{char16_t(0xDC00), char16_t(0xD800)},
@@ -198,7 +202,7 @@ TEST_F(TraceStream, Utf16IsWrittenAsUtf8) {
     };
     for (const Utf8Case& c : cases) {
         SCOPED_TRACE(c.name);
-            OpenMessage m(tracer);
+        OpenMessage m(tracer);
         oru::detail::stream_insert(m.stream, static_cast<const char*>(nullptr), 0, c.text.data(),
                                    static_cast<unsigned>(c.text.size()));
         EXPECT_EQ(m.Text(), c.bytes);
@@ -256,11 +260,12 @@ TEST_F(TraceStream, WidthFillAndAdjustment) {
     };
     for (const WidthCase& c : cases) {
         SCOPED_TRACE(c.name);
-            OpenMessage narrow(tracer);
+        OpenMessage narrow(tracer);
         narrow.stream.setf(c.adjust, TraceStream2::adjustfield);
         narrow.stream.fill('*');
         narrow.stream.width(c.width);
-        narrow.stream << "abc" << "d";
+        narrow.stream << "abc"
+                      << "d";
         EXPECT_EQ(narrow.Text(), std::string(c.narrow) + "d") << "the next insertion is not filled";
         EXPECT_EQ(narrow.stream.width(), 0u);
 
@@ -358,8 +363,8 @@ TEST_F(TraceStatement, TracerOperandIsEvaluatedOnceAndMayBeAnOwningPointer) {
 TEST_F(TraceStatement, LongMessageThroughMovedBuffersArrivesWhole) {
     std::string expected;
     {
-        ORU_TRACE(&tracer, oru::ITracer::Debug) << std::string(400, 'a') << std::string(400, 'b')
-                                                 << std::string(700, 'c') << u"\u00E9";
+        ORU_TRACE(&tracer, oru::ITracer::Debug)
+            << std::string(400, 'a') << std::string(400, 'b') << std::string(700, 'c') << u"\u00E9";
     }
     expected = std::string(400, 'a') + std::string(400, 'b') + std::string(700, 'c') + "\xC3\xA9";
     ASSERT_EQ(Texts(tracer).size(), 1u);
@@ -375,7 +380,9 @@ TEST_F(TraceStatement, FrameworkStringsGoInWithTheirOwnLength) {
     tag.push_back(0xE9);
     ORU_TRACE(&tracer, oru::ITracer::Debug) << tag << "AppendHtml";
     ASSERT_EQ(Texts(tracer).size(), 1u);
-    EXPECT_EQ(Texts(tracer)[0], std::string("heurap.fk.http: \0\xC3\xA9" "AppendHtml", 29));
+    EXPECT_EQ(Texts(tracer)[0], std::string("heurap.fk.http: \0\xC3\xA9"
+                                            "AppendHtml",
+                                            29));
 }
 
 TEST_F(TraceStatement, TheStatementObjectGivesTheStreamByNameAndSubmitsOnlyWhenCompleted) {

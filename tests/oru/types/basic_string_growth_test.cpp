@@ -55,8 +55,8 @@ TEST(StringGrowth, ReachingTheLimitIsALengthError) {
     struct Case {
         unsigned length, extra, limit;
     };
-    const Case cases[] = {{0, L16, L16}, {5, L16 - 5, L16}, {5, 0xFFFFFFFFu, L16}, {0, L8, L8}, {1, L8 - 1, L8},
-                          {L16, 0, L16}};
+    const Case cases[] = {{0, L16, L16}, {5, L16 - 5, L16}, {5, 0xFFFFFFFFu, L16},
+                          {0, L8, L8},   {1, L8 - 1, L8},   {L16, 0, L16}};
     for (const Case& k : cases) {
         try {
             plan_string_growth(15, k.length, k.extra, k.limit, 2, "oru::basic_string_t::resize_extra_at");

@@ -79,8 +79,9 @@ TYPED_TEST(BasicStringTest, GrowthDoublesFromTheInlineBufferIntoAllocatorBlocks)
             ASSERT_EQ(s.data()[s.length()], 0);
         }
         EXPECT_EQ(capacities, (std::vector<unsigned>{c, 2 * c, 4 * c, 8 * c}));
-        EXPECT_EQ(allocator.AllocationSizes(), (std::vector<std::size_t>{(2 * c + 1) * sizeof(TypeParam), (4 * c + 1) * sizeof(TypeParam),
-                                                             (8 * c + 1) * sizeof(TypeParam)}));
+        EXPECT_EQ(allocator.AllocationSizes(),
+                  (std::vector<std::size_t>{(2 * c + 1) * sizeof(TypeParam), (4 * c + 1) * sizeof(TypeParam),
+                                            (8 * c + 1) * sizeof(TypeParam)}));
         EXPECT_EQ(allocator.LiveBlocks(), 1u);
         EXPECT_EQ(content(s), std::basic_string<TypeParam>(letters<TypeParam>(4 * c + 1).data()));
     }

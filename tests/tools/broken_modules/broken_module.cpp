@@ -16,40 +16,40 @@
 #include <thread>
 
 #include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service_factory.h"
-#include "oru/interfaces/module_exports.h"
 #include "oru/interfaces/itracer.h"
+#include "oru/interfaces/module_exports.h"
 
 namespace {
 
 enum class Fault {
-    crash_in_session,        // writes through a null pointer during AppendHtml
-    hang_in_session,         // never returns from AppendHtml
-    keeps_reference,         // keeps a reference on the host's tracer: its first release is lost
-    wrong_line,              // changes the last byte of AppendHtml's line
-    overruns_buffer,         // writes past the end of the buffer of AppendHtml's line
-    leaks_on_failed_lookup,  // keeps a reference on the host's locator when its lookup 5 fails
-    no_object,               // the entry says success and gives no factory
-    keeps_live_object,       // once it made its factory, oruCanUnloadModule always answers "not yet"
-    not_implemented,         // the factory refuses to create the service factory
-    enlarges_line,           // asks for 8 more bytes before it submits AppendHtml's line
-    wrong_level,             // begins the session lines at level 900, not 800
-    addurl_writes_addtext,   // AddUrl's line names AddText
-    wrong_line_on_a_thread,  // as wrong_line, but only on a thread other than the first to write it
-    longer_line,             // submits AppendHtml's line one byte longer than it wrote
-    traces_twice,            // submits AppendHtml's buffer a second time
-    keeps_heap_block,        // allocates one process-heap block during AppendHtml and never frees it
-    exits_mid_road,          // exits with status 0 during AppendHtml
-    forks_helper,            // starts a process during AppendHtml that keeps the pipes open and lives on
-    always_unloadable,       // oruCanUnloadModule always answers "yes", objects alive or not
-    wrong_release_count,     // the factory object's last Release answers 1, not the 0 it leaves
-    null_http_factory,       // GetHttpSessionFactory succeeds without its object
-    writes_past_flag,        // GetHeuristicVerdictInfo of the HTTP session also writes the byte after the flag
+    crash_in_session,          // writes through a null pointer during AppendHtml
+    hang_in_session,           // never returns from AppendHtml
+    keeps_reference,           // keeps a reference on the host's tracer: its first release is lost
+    wrong_line,                // changes the last byte of AppendHtml's line
+    overruns_buffer,           // writes past the end of the buffer of AppendHtml's line
+    leaks_on_failed_lookup,    // keeps a reference on the host's locator when its lookup 5 fails
+    no_object,                 // the entry says success and gives no factory
+    keeps_live_object,         // once it made its factory, oruCanUnloadModule always answers "not yet"
+    not_implemented,           // the factory refuses to create the service factory
+    enlarges_line,             // asks for 8 more bytes before it submits AppendHtml's line
+    wrong_level,               // begins the session lines at level 900, not 800
+    addurl_writes_addtext,     // AddUrl's line names AddText
+    wrong_line_on_a_thread,    // as wrong_line, but only on a thread other than the first to write it
+    longer_line,               // submits AppendHtml's line one byte longer than it wrote
+    traces_twice,              // submits AppendHtml's buffer a second time
+    keeps_heap_block,          // allocates one process-heap block during AppendHtml and never frees it
+    exits_mid_road,            // exits with status 0 during AppendHtml
+    forks_helper,              // starts a process during AppendHtml that keeps the pipes open and lives on
+    always_unloadable,         // oruCanUnloadModule always answers "yes", objects alive or not
+    wrong_release_count,       // the factory object's last Release answers 1, not the 0 it leaves
+    null_http_factory,         // GetHttpSessionFactory succeeds without its object
+    writes_past_flag,          // GetHeuristicVerdictInfo of the HTTP session also writes the byte after the flag
     crashes_on_failed_lookup,  // crashes when its lookup 5 fails
     hangs_on_failed_lookup,    // never returns when its lookup 5 fails
-    same_failure_code,       // a failed CreateAntiPhishingService returns 0x80000072 whatever the failure
-    dkim_null_domain,        // GetDKIMIsWhiteDomain with a null domain returns 0x80000040
-    overflows_heap_block,    // writes one byte past a process-heap block during AppendHtml (built with ASan)
-    hang_on_a_thread,        // never returns from AppendHtml on the second thread to write its line, only there
+    same_failure_code,         // a failed CreateAntiPhishingService returns 0x80000072 whatever the failure
+    dkim_null_domain,          // GetDKIMIsWhiteDomain with a null domain returns 0x80000040
+    overflows_heap_block,      // writes one byte past a process-heap block during AppendHtml (built with ASan)
+    hang_on_a_thread,          // never returns from AppendHtml on the second thread to write its line, only there
 };
 constexpr Fault kFault = Fault::HEURAP_BROKEN_FAULT;
 
@@ -180,22 +180,40 @@ private:
 
     void Strike(char*& buffer, unsigned length) {
         switch (kFault) {
-        case Fault::crash_in_session: Crash(); break;
-        case Fault::hang_in_session: Hang(); break;
-        case Fault::wrong_line: buffer[length - 1] ^= 1; break;
-        case Fault::wrong_line_on_a_thread:
-            if (!OnFirstThread()) buffer[length - 1] ^= 1;
-            break;
-        case Fault::hang_on_a_thread:
-            if (OnSecondThread()) Hang();
-            break;
-        case Fault::overruns_buffer: std::memset(buffer + m_size, 'x', kOverrun); break;
-        case Fault::enlarges_line: Host()->PrepareMsg(oru::ITracer::BufferEnlarge, &buffer, length + 8); break;
-        case Fault::keeps_heap_block: g_kept_block = std::malloc(16); break;
-        case Fault::exits_mid_road: _exit(0);
-        case Fault::forks_helper: StartHelper(); break;
-        case Fault::overflows_heap_block: OverflowHeapBlock(length); break;
-        default: break;
+            case Fault::crash_in_session:
+                Crash();
+                break;
+            case Fault::hang_in_session:
+                Hang();
+                break;
+            case Fault::wrong_line:
+                buffer[length - 1] ^= 1;
+                break;
+            case Fault::wrong_line_on_a_thread:
+                if (!OnFirstThread()) buffer[length - 1] ^= 1;
+                break;
+            case Fault::hang_on_a_thread:
+                if (OnSecondThread()) Hang();
+                break;
+            case Fault::overruns_buffer:
+                std::memset(buffer + m_size, 'x', kOverrun);
+                break;
+            case Fault::enlarges_line:
+                Host()->PrepareMsg(oru::ITracer::BufferEnlarge, &buffer, length + 8);
+                break;
+            case Fault::keeps_heap_block:
+                g_kept_block = std::malloc(16);
+                break;
+            case Fault::exits_mid_road:
+                _exit(0);
+            case Fault::forks_helper:
+                StartHelper();
+                break;
+            case Fault::overflows_heap_block:
+                OverflowHeapBlock(length);
+                break;
+            default:
+                break;
         }
     }
 
@@ -301,7 +319,8 @@ public:
             (*factory)->Release();
             *factory = nullptr;
         }
-        if (kFault == Fault::writes_past_flag && result >= 0 && *factory != nullptr) *factory = WrapHttpFactory(*factory);
+        if (kFault == Fault::writes_past_flag && result >= 0 && *factory != nullptr)
+            *factory = WrapHttpFactory(*factory);
         return result;
     }
     int GetMailSessionFactory(IMailSessionFactory** factory) override { return m_real->GetMailSessionFactory(factory); }
@@ -312,7 +331,6 @@ public:
 
 private:
     IHttpSessionFactory* WrapHttpFactory(IHttpSessionFactory* real);
-
 };
 
 // The HTTP session as the host sees it (writes_past_flag).
@@ -325,7 +343,6 @@ public:
         reinterpret_cast<volatile unsigned char*>(&info)[1] = 0x01;
         return result;
     }
-
 };
 
 // The HTTP session factory as the host sees it: its sessions come wrapped
@@ -445,8 +462,8 @@ void* RealEntry(const char* name) { return g_real_module.Entry(name); }
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int oruGetObjectFactory(oru::IServiceLocator* locator,
-                                                                         unsigned class_id,
-                                                                         oru::IObjectFactory** factory) {
+                                                                          unsigned class_id,
+                                                                          oru::IObjectFactory** factory) {
     if (kFault == Fault::no_object && factory != nullptr) {
         *factory = nullptr;
         return kNoError;

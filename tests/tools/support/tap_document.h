@@ -18,7 +18,7 @@ struct TapPoint {
     std::string description;  // after the number and "- ", as the parser gives it (escapes kept)
     nlohmann::json yaml;      // the YAML block that follows the point, as data; null without one
     bool has_yaml = false;
-    std::string yaml_text;    // `yaml` as JSON text, for a quick search
+    std::string yaml_text;  // `yaml` as JSON text, for a quick search
 
     // A scalar of the YAML block, or "" when it has none of that name.
     std::string Field(const std::string& key) const;

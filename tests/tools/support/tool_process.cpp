@@ -128,8 +128,8 @@ ToolRun RunProgram(const std::string& program, const std::vector<std::string>& a
     TemporaryFile err;
     TemporaryFile in;
     const std::string input_path = options.input_file.empty() ? in.Path() : options.input_file;
-    if (options.input_file.empty() &&
-        write(in.Descriptor(), options.input.data(), options.input.size()) != static_cast<ssize_t>(options.input.size())) {
+    if (options.input_file.empty() && write(in.Descriptor(), options.input.data(), options.input.size()) !=
+                                          static_cast<ssize_t>(options.input.size())) {
         throw std::runtime_error("cannot write the tool's input");
     }
     std::vector<std::string> argv_strings{program};
@@ -166,9 +166,9 @@ ToolRun RunProgram(const std::string& program, const std::vector<std::string>& a
             _exit(126);
         }
         if (options.close_output) close(STDOUT_FILENO);
-        for (const auto& limit : {std::make_pair(RLIMIT_AS, options.address_space),
-                                  std::make_pair(RLIMIT_FSIZE, options.file_size),
-                                  std::make_pair(RLIMIT_STACK, options.stack)}) {
+        for (const auto& limit :
+             {std::make_pair(RLIMIT_AS, options.address_space), std::make_pair(RLIMIT_FSIZE, options.file_size),
+              std::make_pair(RLIMIT_STACK, options.stack)}) {
             if (limit.second == 0) continue;
             const rlimit cap{limit.second, limit.second};
             if (setrlimit(limit.first, &cap) != 0) _exit(126);

@@ -13,8 +13,8 @@ namespace heurap {
 namespace tool_test {
 
 struct ToolRun {
-    int status = -1;   // the exit status, or -1 when a signal ended it
-    int signal = 0;    // the signal that ended it, or 0
+    int status = -1;  // the exit status, or -1 when a signal ended it
+    int signal = 0;   // the signal that ended it, or 0
     bool killed_by_watchdog = false;
     bool signal_sent = false;
     int pid = 0;  // the tool's process id
@@ -34,14 +34,14 @@ struct ToolRunOptions {
     bool own_session = false;              // the tool leads a session of its own (ToolRun::pid names it)
     rlim_t file_size = 0;                  // an RLIMIT_FSIZE cap for the tool, when not 0
     rlim_t stack = 0;                      // an RLIMIT_STACK cap for the tool, when not 0
-    std::string input;               // standard input
-    std::string input_file;          // standard input read from this file instead, when set
-    rlim_t address_space = 0;        // an RLIMIT_AS cap for the tool, when not 0
-    unsigned watchdog_seconds = 120; // the tool is killed (and the run fails) after this long
-    bool terminal = false;           // standard output and error are one terminal, read into `out`
-    std::string output_file;         // standard output goes to this file (/dev/full, say) instead
-    bool close_output = false;       // the tool starts with standard output closed
-    bool output_pipe_closed = false; // standard output is a pipe whose reader has gone
+    std::string input;                     // standard input
+    std::string input_file;                // standard input read from this file instead, when set
+    rlim_t address_space = 0;              // an RLIMIT_AS cap for the tool, when not 0
+    unsigned watchdog_seconds = 120;       // the tool is killed (and the run fails) after this long
+    bool terminal = false;                 // standard output and error are one terminal, read into `out`
+    std::string output_file;               // standard output goes to this file (/dev/full, say) instead
+    bool close_output = false;             // the tool starts with standard output closed
+    bool output_pipe_closed = false;       // standard output is a pipe whose reader has gone
 };
 
 // The module of this build, the host program, and a broken module by the

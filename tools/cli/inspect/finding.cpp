@@ -7,10 +7,14 @@ namespace inspect {
 
 const char* LevelName(Level level) {
     switch (level) {
-        case Level::Info: return "info";
-        case Level::Warn: return "warn";
-        case Level::Fail: return "fail";
-        case Level::Pass: break;
+        case Level::Info:
+            return "info";
+        case Level::Warn:
+            return "warn";
+        case Level::Fail:
+            return "fail";
+        case Level::Pass:
+            break;
     }
     return "pass";
 }

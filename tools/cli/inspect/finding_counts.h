@@ -21,10 +21,18 @@ inline FindingCounts CountFindings(const std::vector<Finding>& findings) {
     FindingCounts counts;
     for (const Finding& finding : findings) {
         switch (finding.level) {
-            case Level::Info: ++counts.info; break;
-            case Level::Pass: ++counts.pass; break;
-            case Level::Warn: ++counts.warn; break;
-            case Level::Fail: ++counts.fail; break;
+            case Level::Info:
+                ++counts.info;
+                break;
+            case Level::Pass:
+                ++counts.pass;
+                break;
+            case Level::Warn:
+                ++counts.warn;
+                break;
+            case Level::Fail:
+                ++counts.fail;
+                break;
         }
     }
     return counts;

@@ -173,17 +173,31 @@ void ReadDynamic(Elf* elf, const SectionData& dynamic, ModuleFile* file) {
         if (gelf_getdyn(dynamic.data, static_cast<int>(index), &entry) == nullptr) break;
         const auto value = entry.d_un.d_val;
         switch (entry.d_tag) {
-            case DT_NULL: return;
-            case DT_NEEDED: file->needed.push_back(String(elf, dynamic.header.sh_link, value)); break;
-            case DT_RPATH: file->rpath = PathEntries(String(elf, dynamic.header.sh_link, value)); break;
-            case DT_RUNPATH: file->runpath = PathEntries(String(elf, dynamic.header.sh_link, value)); break;
-            case DT_TEXTREL: file->text_relocations = true; break;
+            case DT_NULL:
+                return;
+            case DT_NEEDED:
+                file->needed.push_back(String(elf, dynamic.header.sh_link, value));
+                break;
+            case DT_RPATH:
+                file->rpath = PathEntries(String(elf, dynamic.header.sh_link, value));
+                break;
+            case DT_RUNPATH:
+                file->runpath = PathEntries(String(elf, dynamic.header.sh_link, value));
+                break;
+            case DT_TEXTREL:
+                file->text_relocations = true;
+                break;
             case DT_FLAGS:
                 if ((value & DF_TEXTREL) != 0) file->text_relocations = true;
                 break;
-            case DT_INIT: file->init_function = true; break;
-            case DT_INIT_ARRAYSZ: file->initialisers = static_cast<std::size_t>(value) / address_size; break;
-            default: break;
+            case DT_INIT:
+                file->init_function = true;
+                break;
+            case DT_INIT_ARRAYSZ:
+                file->initialisers = static_cast<std::size_t>(value) / address_size;
+                break;
+            default:
+                break;
         }
     }
 }
@@ -236,12 +250,23 @@ bool ReadModuleFile(const std::string& path, ModuleFile* file, std::string* erro
         if (gelf_getshdr(section, &found.header) == nullptr) continue;
         found.data = elf_getdata(section, nullptr);
         switch (found.header.sh_type) {
-            case SHT_DYNSYM: dynsym = found; break;
-            case SHT_DYNAMIC: dynamic = found; break;
-            case SHT_GNU_versym: versym = found; break;
-            case SHT_GNU_verneed: verneed = found; break;
-            case SHT_GNU_verdef: verdef = found; break;
-            default: break;
+            case SHT_DYNSYM:
+                dynsym = found;
+                break;
+            case SHT_DYNAMIC:
+                dynamic = found;
+                break;
+            case SHT_GNU_versym:
+                versym = found;
+                break;
+            case SHT_GNU_verneed:
+                verneed = found;
+                break;
+            case SHT_GNU_verdef:
+                verdef = found;
+                break;
+            default:
+                break;
         }
     }
     ReadDynamic(elf, dynamic, file);

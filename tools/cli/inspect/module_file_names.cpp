@@ -10,21 +10,31 @@ namespace inspect {
 
 std::string ClassName(unsigned elf_class) {
     switch (elf_class) {
-        case ELFCLASS32: return "ELF32";
-        case ELFCLASS64: return "ELF64";
-        default: return "ELF class " + std::to_string(elf_class);
+        case ELFCLASS32:
+            return "ELF32";
+        case ELFCLASS64:
+            return "ELF64";
+        default:
+            return "ELF class " + std::to_string(elf_class);
     }
 }
 
 std::string MachineName(unsigned machine) {
     switch (machine) {
-        case EM_386: return "i386";
-        case EM_X86_64: return "x86-64";
-        case EM_ARM: return "arm";
-        case EM_AARCH64: return "aarch64";
-        case EM_PPC64: return "ppc64";
-        case EM_RISCV: return "riscv";
-        default: return "machine " + std::to_string(machine);
+        case EM_386:
+            return "i386";
+        case EM_X86_64:
+            return "x86-64";
+        case EM_ARM:
+            return "arm";
+        case EM_AARCH64:
+            return "aarch64";
+        case EM_PPC64:
+            return "ppc64";
+        case EM_RISCV:
+            return "riscv";
+        default:
+            return "machine " + std::to_string(machine);
     }
 }
 

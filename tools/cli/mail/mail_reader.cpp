@@ -50,23 +50,40 @@ std::string LowerAscii(std::string text) {
 
 const char* WarningText(GMimeParserWarning code) {
     switch (code) {
-        case GMIME_WARN_DUPLICATED_HEADER: return "a header given twice";
-        case GMIME_WARN_DUPLICATED_PARAMETER: return "a parameter given twice";
-        case GMIME_WARN_UNENCODED_8BIT_HEADER: return "8-bit bytes in a header";
-        case GMIME_WARN_INVALID_CONTENT_TYPE: return "an invalid content type, taken as application/octet-stream";
-        case GMIME_WARN_INVALID_RFC2047_HEADER_VALUE: return "an invalid encoded word in a header";
-        case GMIME_WARN_MALFORMED_MULTIPART: return "a multipart without parts";
-        case GMIME_WARN_TRUNCATED_MESSAGE: return "the message ends early (a closing boundary is missing)";
-        case GMIME_WARN_MALFORMED_MESSAGE: return "a malformed message";
-        case GMIME_CRIT_INVALID_HEADER_NAME: return "an invalid header name";
-        case GMIME_CRIT_CONFLICTING_HEADER: return "conflicting headers";
-        case GMIME_CRIT_CONFLICTING_PARAMETER: return "conflicting parameters";
-        case GMIME_CRIT_MULTIPART_WITHOUT_BOUNDARY: return "a multipart without a boundary";
-        case GMIME_WARN_INVALID_PARAMETER: return "an invalid header parameter";
-        case GMIME_WARN_INVALID_ADDRESS_LIST: return "an invalid address list";
-        case GMIME_CRIT_NESTING_OVERFLOW: return "multiparts nested too deep, the deeper parts are not read";
-        case GMIME_WARN_PART_WITHOUT_CONTENT: return "a part without content";
-        case GMIME_CRIT_PART_WITHOUT_HEADERS_OR_CONTENT: return "a part without headers or content";
+        case GMIME_WARN_DUPLICATED_HEADER:
+            return "a header given twice";
+        case GMIME_WARN_DUPLICATED_PARAMETER:
+            return "a parameter given twice";
+        case GMIME_WARN_UNENCODED_8BIT_HEADER:
+            return "8-bit bytes in a header";
+        case GMIME_WARN_INVALID_CONTENT_TYPE:
+            return "an invalid content type, taken as application/octet-stream";
+        case GMIME_WARN_INVALID_RFC2047_HEADER_VALUE:
+            return "an invalid encoded word in a header";
+        case GMIME_WARN_MALFORMED_MULTIPART:
+            return "a multipart without parts";
+        case GMIME_WARN_TRUNCATED_MESSAGE:
+            return "the message ends early (a closing boundary is missing)";
+        case GMIME_WARN_MALFORMED_MESSAGE:
+            return "a malformed message";
+        case GMIME_CRIT_INVALID_HEADER_NAME:
+            return "an invalid header name";
+        case GMIME_CRIT_CONFLICTING_HEADER:
+            return "conflicting headers";
+        case GMIME_CRIT_CONFLICTING_PARAMETER:
+            return "conflicting parameters";
+        case GMIME_CRIT_MULTIPART_WITHOUT_BOUNDARY:
+            return "a multipart without a boundary";
+        case GMIME_WARN_INVALID_PARAMETER:
+            return "an invalid header parameter";
+        case GMIME_WARN_INVALID_ADDRESS_LIST:
+            return "an invalid address list";
+        case GMIME_CRIT_NESTING_OVERFLOW:
+            return "multiparts nested too deep, the deeper parts are not read";
+        case GMIME_WARN_PART_WITHOUT_CONTENT:
+            return "a part without content";
+        case GMIME_CRIT_PART_WITHOUT_HEADERS_OR_CONTENT:
+            return "a part without headers or content";
     }
     return "a problem the parser did not name";
 }
@@ -106,7 +123,8 @@ public:
         GMimePart* part = GMIME_PART(object);
         if (attachment) {
             if (!m_message.attachment.present) {
-                m_message.attachment = Part(object, type, DecodedContent(part, ContentKind::Binary, where, m_message.notes));
+                m_message.attachment =
+                    Part(object, type, DecodedContent(part, ContentKind::Binary, where, m_message.notes));
             }
         } else if (type.compare(0, 6, "image/") == 0) {
             if (!m_message.image.present) {

@@ -88,10 +88,14 @@ std::string WithReferencesReplaced(const std::string& value) {
             bool valid = !digits.empty();
             for (char c : digits) {
                 int digit = -1;
-                if (c >= '0' && c <= '9') digit = c - '0';
-                else if (hex && LowerAscii(c) >= 'a' && LowerAscii(c) <= 'f') digit = LowerAscii(c) - 'a' + 10;
-                if (digit < 0) valid = false;
-                else code = code * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
+                if (c >= '0' && c <= '9')
+                    digit = c - '0';
+                else if (hex && LowerAscii(c) >= 'a' && LowerAscii(c) <= 'f')
+                    digit = LowerAscii(c) - 'a' + 10;
+                if (digit < 0)
+                    valid = false;
+                else
+                    code = code * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
                 if (code > 0x10ffff) code = 0x110000;  // stays out of range, without overflow
             }
             if (valid) {

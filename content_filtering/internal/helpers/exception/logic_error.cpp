@@ -15,14 +15,12 @@ const char* LogicError::what() const noexcept {
     return text ? text : std::logic_error::what();
 }
 
-void ThrowLogicError(const char* function, const char* file, int line,
-                     const std::string& description, int result) {
+void ThrowLogicError(const char* function, const char* file, int line, const std::string& description, int result) {
     LogicError error(description);
     // Set the location directly rather than through boost::throw_exception,
     // which would throw a wrapper type instead of LogicError itself.
-    error << boost::throw_function(function) << boost::throw_file(file)
-          << boost::throw_line(line) << except_info::DescriptionInfo(description)
-          << except_info::ResultInfo(result);
+    error << boost::throw_function(function) << boost::throw_file(file) << boost::throw_line(line)
+          << except_info::DescriptionInfo(description) << except_info::ResultInfo(result);
     throw error;
 }
 

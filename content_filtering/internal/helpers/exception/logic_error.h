@@ -36,7 +36,7 @@ public:
 // texts: Boost keeps the pointers), with `description` attached as
 // DescriptionInfo and `result` as ResultInfo. The exception thrown is exactly
 // a LogicError. Throws std::bad_alloc instead when memory runs out.
-[[noreturn]] void ThrowLogicError(const char* function, const char* file, int line,
-                                  const std::string& description, int result);
+[[noreturn]] void ThrowLogicError(const char* function, const char* file, int line, const std::string& description,
+                                  int result);
 
 }  // namespace cf::helpers

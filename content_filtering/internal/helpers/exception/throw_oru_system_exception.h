@@ -30,8 +30,9 @@ template <std::size_t N>
     (void)function;
     oru::types::string16_t text;
     const oru::types::range_t<const char*> source{description, description + (N - 1)};
-    const int decoded = oru::detail::ConvertToContainer<
-        oru::text::MbCharConverter, oru::text::detail::Utf16CharConverterBase<char16_t>>::Do(source, text, 0);
+    const int decoded =
+        oru::detail::ConvertToContainer<oru::text::MbCharConverter,
+                                        oru::text::detail::Utf16CharConverterBase<char16_t>>::Do(source, text, 0);
     if (decoded < 0) throw oru::SystemException(file, line, code, oru::types::string16_t(u"Unknown description"));
     throw oru::SystemException(file, line, code, text);
 }

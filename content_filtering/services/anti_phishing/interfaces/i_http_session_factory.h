@@ -9,12 +9,10 @@
 struct IHttpSessionFactory : oru::IObject {
     static constexpr unsigned IID = 0x6c5e6d58u;
 
-    virtual int CreateSession(const AnalysisOptions& options, const char* url,
-                              const HttpSessionParams& params, IHttpSession** session) = 0;
-    virtual int CreateSessionWithExternalDataSource(const AnalysisOptions& options,
-                                                    const char* url,
-                                                    const HttpSessionParams& params,
-                                                    IHttpExternalDataSource* source,
+    virtual int CreateSession(const AnalysisOptions& options, const char* url, const HttpSessionParams& params,
+                              IHttpSession** session) = 0;
+    virtual int CreateSessionWithExternalDataSource(const AnalysisOptions& options, const char* url,
+                                                    const HttpSessionParams& params, IHttpExternalDataSource* source,
                                                     IHttpSession** session) = 0;
 
 protected:

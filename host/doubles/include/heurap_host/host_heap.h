@@ -39,9 +39,13 @@ struct HostHeapAllocator {
     void deallocate(T* block, std::size_t) noexcept { HostHeapFree(block); }
 
     template <class U>
-    bool operator==(const HostHeapAllocator<U>&) const noexcept { return true; }
+    bool operator==(const HostHeapAllocator<U>&) const noexcept {
+        return true;
+    }
     template <class U>
-    bool operator!=(const HostHeapAllocator<U>&) const noexcept { return false; }
+    bool operator!=(const HostHeapAllocator<U>&) const noexcept {
+        return false;
+    }
 };
 
 }  // namespace host

@@ -68,8 +68,7 @@ public:
     // Lookups of `iid` counted from this call: the first `after` are served,
     // then each gets `answer` (`failure` is the code for Fail and must be
     // negative). LookupAnswer::Serve removes the rule for `iid`.
-    void SetAnswer(unsigned iid, LookupAnswer answer,
-                   int failure = oru::result::NoInterface, std::size_t after = 0);
+    void SetAnswer(unsigned iid, LookupAnswer answer, int failure = oru::result::NoInterface, std::size_t after = 0);
     // The `kth` lookup of any id counted from this call (1 = the next one), and
     // every later one, fails with `failure`. 0 stops it.
     void FailLookupsFrom(std::size_t kth, int failure = oru::result::NoInterface);
@@ -90,7 +89,6 @@ public:
     // Whether the calls from now on are logged (default true; the counts
     // above are kept either way).
     void KeepLog(bool keep);
-
 
 private:
     // The answer of rule 4 for `iid` (see the class comment).

@@ -45,9 +45,9 @@ public:
     // One planned answer to an enlargement request (PlanEnlargements).
     struct Enlargement {
         enum class Kind {
-            Move,           // granted: the content moves to a new block of the size asked for
-            RefuseKeep,     // `result`; the buffer and its content stay as they were
-            RefuseNull,     // `result` and a null buffer: the message ends unsubmitted
+            Move,        // granted: the content moves to a new block of the size asked for
+            RefuseKeep,  // `result`; the buffer and its content stay as they were
+            RefuseNull,  // `result` and a null buffer: the message ends unsubmitted
             // `result`; the content moves to a new block of `size` bytes. The
             // protocol allows a refusal to keep the block or to null it,
             // never to shrink it: this is the host's own violation, recorded

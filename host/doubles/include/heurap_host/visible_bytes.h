@@ -11,9 +11,7 @@ namespace host {
 
 // Throws std::bad_alloc.
 std::string VisibleBytes(const char* bytes, std::size_t length);
-inline std::string VisibleBytes(const std::string& bytes) {
-    return VisibleBytes(bytes.data(), bytes.size());
-}
+inline std::string VisibleBytes(const std::string& bytes) { return VisibleBytes(bytes.data(), bytes.size()); }
 
 // The bytes shown so, between double quotes.
 inline std::string QuotedBytes(const std::string& bytes) { return "\"" + VisibleBytes(bytes) + "\""; }

@@ -46,9 +46,9 @@ struct CallRule {
 
 // The faults in force during one call.
 struct CallFaults {
-    bool allocation = false;  // host allocations fail
-    bool heap = false;        // process-heap allocations fail
-    bool tracer = false;      // the tracer declines, refuses or fails messages
+    bool allocation = false;        // host allocations fail
+    bool heap = false;              // process-heap allocations fail
+    bool tracer = false;            // the tracer declines, refuses or fails messages
     std::vector<int> lookup_codes;  // lookups fail with these codes
     bool null_lookup = false;       // a lookup succeeds with a null pointer
 
@@ -60,8 +60,8 @@ std::vector<std::string> FailureLines(const GoldenLines& golden, FailureSite sit
 
 // Empty when `code` and `lines` are what `rule` allows under `faults` with
 // the host's highest level `level`; otherwise the first difference.
-Finding CheckCall(const CallRule& rule, const GoldenLines& golden, unsigned level, const CallFaults& faults,
-                      int code, const std::vector<TraceMessage>& lines);
+Finding CheckCall(const CallRule& rule, const GoldenLines& golden, unsigned level, const CallFaults& faults, int code,
+                  const std::vector<TraceMessage>& lines);
 
 }  // namespace host
 }  // namespace heurap

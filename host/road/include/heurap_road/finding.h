@@ -17,7 +17,7 @@ struct Finding {
     Finding(std::string found, std::string must_be) : got(std::move(found)), expected(std::move(must_be)) {}
     // A misbehaviour with nothing of its kind expected.
     Finding(std::string found) : got(std::move(found)) {}  // NOLINT: a reason reads as a finding
-    Finding(const char* found) : got(found) {}              // NOLINT: likewise for a literal
+    Finding(const char* found) : got(found) {}             // NOLINT: likewise for a literal
 
     std::string got;       // "AddUrl: line [800] \"x\""
     std::string expected;  // "[800] \"y\"", or "" when nothing of the kind was expected

@@ -38,9 +38,9 @@ struct GoldenLines {
     std::string session_suffix = " (fake)";
     // The operations of each session along the road, in the road's order.
     std::vector<std::string> http_operations = {"AppendHtml", "GetVerdict", "GetHeuristicVerdictInfo"};
-    std::vector<std::string> mail_operations = {"AddText",         "AddImage",          "AddAttachment",
-                                                "AddUrl",          "SetObjectOrigin",   "SetMessageSubject",
-                                                "GetVerdict",      "GetHeuristicVerdictInfo"};
+    std::vector<std::string> mail_operations = {
+        "AddText",         "AddImage",          "AddAttachment", "AddUrl",
+        "SetObjectOrigin", "SetMessageSubject", "GetVerdict",    "GetHeuristicVerdictInfo"};
     // The dispatcher's line for a failed argument check of
     // CreateAntiPhishingService: this text, the line number of the check, ") ".
     std::string argument_check =
@@ -56,9 +56,7 @@ struct GoldenLines {
     ExpectedLine SessionLine(const std::string& tag, const std::string& operation) const {
         return {800, prefix + tag + operation + session_suffix};
     }
-    ExpectedLine ArgumentCheck(int line) const {
-        return {300, prefix + argument_check + std::to_string(line) + ") "};
-    }
+    ExpectedLine ArgumentCheck(int line) const { return {300, prefix + argument_check + std::to_string(line) + ") "}; }
     // Every line of a completed road, prefix included, in order.
     std::vector<ExpectedLine> RoadLines() const;
 };

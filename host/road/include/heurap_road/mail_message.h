@@ -21,12 +21,12 @@ struct MailPart {
 };
 
 struct MailMessage {
-    std::string subject;            // the Subject header, decoded
-    std::string origin;             // the From header, decoded
-    std::string domain;             // the domain of the From address, lower case ("" if none)
-    std::string url;                // the first of `urls` ("" if none)
-    std::vector<std::string> urls;  // every URL of the text and HTML parts, in order, each once
-    std::vector<std::string> notes; // what the reader found wrong in the message, in order
+    std::string subject;             // the Subject header, decoded
+    std::string origin;              // the From header, decoded
+    std::string domain;              // the domain of the From address, lower case ("" if none)
+    std::string url;                 // the first of `urls` ("" if none)
+    std::vector<std::string> urls;   // every URL of the text and HTML parts, in order, each once
+    std::vector<std::string> notes;  // what the reader found wrong in the message, in order
     MailPart text;
     MailPart image;
     MailPart attachment;

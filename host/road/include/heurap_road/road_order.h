@@ -2,8 +2,8 @@
 // operations interleaved at random, each session's own operations in their
 // order, and the two sessions released in a random order. Every step keeps
 // its checks: the lines of a step are its own whatever runs around it, and
-// what the module holds after a release follows from the objects alive. The order follows from the seed alone, the same on
-// every platform (std::mt19937's numbers, no distribution of the library's).
+// what the module holds after a release follows from the objects alive. The order follows from the seed alone, the same
+// on every platform (std::mt19937's numbers, no distribution of the library's).
 #pragma once
 
 #include <vector>

@@ -26,8 +26,8 @@ struct RoadFaults {
     bool no_level_answer = false;  // the tracer does not answer the level query
 
     bool Any() const {
-        return fail_allocation != 0 || fail_lookup != 0 || null_lookup != 0 || fail_heap != 0 ||
-               refuse_enlargements || fail_prepare || no_level_answer;
+        return fail_allocation != 0 || fail_lookup != 0 || null_lookup != 0 || fail_heap != 0 || refuse_enlargements ||
+               fail_prepare || no_level_answer;
     }
 };
 

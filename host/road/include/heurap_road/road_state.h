@@ -14,8 +14,8 @@
 #include "heurap_host/module_loader.h"
 #include "heurap_road/call_times.h"
 #include "heurap_road/finding.h"
-#include "heurap_road/record_bytes.h"
 #include "heurap_road/mail_message.h"
+#include "heurap_road/record_bytes.h"
 #include "heurap_road/road_settings.h"
 #include "oru/interfaces/iobject_factory.h"
 

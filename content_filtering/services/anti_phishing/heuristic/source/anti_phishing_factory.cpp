@@ -35,8 +35,7 @@ constexpr char kTraceSeparator = '\t';
 // only remaining reference to the tagging tracer.
 oru::objptr_t<oru::IServiceLocator> WrapLocator(oru::IServiceLocator* locator) {
     if (!locator) throw oru::CheckFailedException(kLocatorCheck.path, kLocatorCheck.line);
-    const oru::objptr_t<oru::ITracer> tracer =
-        cf::TracerSocks::Create(locator, kTracePrefix, kTraceSeparator);
+    const oru::objptr_t<oru::ITracer> tracer = cf::TracerSocks::Create(locator, kTracePrefix, kTraceSeparator);
     return cf::ServiceLocatorSocks<oru::ITracer>::Create(locator, tracer.get());
 }
 
@@ -67,13 +66,12 @@ int AntiPhishingFactory::CreateAntiPhishingService(oru::IIO* io, IAntiPhishingSe
         if (!service) throw oru::CheckFailedException(kServiceCheck.path, kServiceCheck.line);
         if (*service) throw oru::CheckFailedException(kServiceNotEmptyCheck.path, kServiceNotEmptyCheck.line);
 
-        ORU_TRACE(this->m_pTracer, oru::ITracer::Info)
-            << "CreateAntiPhishingService" << " creating anti-phishing service fake instance..";
+        ORU_TRACE(this->m_pTracer, oru::ITracer::Info) << "CreateAntiPhishingService"
+                                                       << " creating anti-phishing service fake instance..";
         // Held here until it is handed out, so a failure below releases it.
-        oru::objptr_t<IAntiPhishingService> created(
-            new FakeAntiPhishing(this->m_pServiceLocator, m_bridge));
-        ORU_TRACE(this->m_pTracer, oru::ITracer::Important)
-            << "CreateAntiPhishingService" << " anti-phishing service instance created";
+        oru::objptr_t<IAntiPhishingService> created(new FakeAntiPhishing(this->m_pServiceLocator, m_bridge));
+        ORU_TRACE(this->m_pTracer, oru::ITracer::Important) << "CreateAntiPhishingService"
+                                                            << " anti-phishing service instance created";
         *service = created.detach();
         return oru::result::Ok;
     } catch (const std::exception&) {

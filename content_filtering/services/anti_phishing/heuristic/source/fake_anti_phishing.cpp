@@ -17,8 +17,7 @@ namespace {
 // memory, and nothing after it can throw), `*session` is untouched and the
 // result is the exception's code, without a trace line.
 template <class Session, class Interface>
-int CreateFakeSession(oru::IServiceLocator* locator,
-                      const boost::shared_ptr<TracerHolder>& service_bridge,
+int CreateFakeSession(oru::IServiceLocator* locator, const boost::shared_ptr<TracerHolder>& service_bridge,
                       Interface** session) {
     if (!session) return oru::result::InvalidArgument;
     try {
@@ -33,10 +32,9 @@ int CreateFakeSession(oru::IServiceLocator* locator,
 
 }  // namespace
 
-FakeAntiPhishing::FakeAntiPhishing(oru::IServiceLocator* locator,
-                                   const boost::shared_ptr<TracerHolder>& bridge)
-    : oru::SimpleObjectBase<oru::StandardServiceStrategy, IAntiPhishingService,
-                            IHttpSessionFactory, IMailSessionFactory>(locator),
+FakeAntiPhishing::FakeAntiPhishing(oru::IServiceLocator* locator, const boost::shared_ptr<TracerHolder>& bridge)
+    : oru::SimpleObjectBase<oru::StandardServiceStrategy, IAntiPhishingService, IHttpSessionFactory,
+                            IMailSessionFactory>(locator),
       m_bridge(bridge) {}
 
 FakeAntiPhishing::~FakeAntiPhishing() = default;
@@ -68,10 +66,8 @@ int FakeAntiPhishing::CreateSession(const AnalysisOptions&, const char*, const H
     return CreateFakeSession<FakeHttpSession>(this->m_pServiceLocator, m_bridge, session);
 }
 
-int FakeAntiPhishing::CreateSessionWithExternalDataSource(const AnalysisOptions&, const char*,
-                                                          const HttpSessionParams&,
-                                                          IHttpExternalDataSource*,
-                                                          IHttpSession** session) {
+int FakeAntiPhishing::CreateSessionWithExternalDataSource(const AnalysisOptions&, const char*, const HttpSessionParams&,
+                                                          IHttpExternalDataSource*, IHttpSession** session) {
     return CreateFakeSession<FakeHttpSession>(this->m_pServiceLocator, m_bridge, session);
 }
 

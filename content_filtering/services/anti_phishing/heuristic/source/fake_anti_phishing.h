@@ -28,10 +28,9 @@ namespace cf::services::anti_phishing::heuristic {
 
 class TracerHolder;
 
-class FakeAntiPhishing
-    : public oru::SimpleObjectBase<oru::StandardServiceStrategy, IAntiPhishingService,
-                                   IHttpSessionFactory, IMailSessionFactory>,
-      private oru::NonCopyable {
+class FakeAntiPhishing : public oru::SimpleObjectBase<oru::StandardServiceStrategy, IAntiPhishingService,
+                                                      IHttpSessionFactory, IMailSessionFactory>,
+                         private oru::NonCopyable {
 public:
     // Builds the service strategy from `locator` (throws
     // oru::GetInterfaceException when it yields no allocator or tracer) and
@@ -57,11 +56,10 @@ public:
     // before anything is created; memory exhaustion gives 0x80000041; a
     // locator that yields no allocator or tracer gives the locator's result.
     // Nothing is traced on failure.
-    int CreateSession(const AnalysisOptions& options, const char* url,
-                      const HttpSessionParams& params, IHttpSession** session) override;
+    int CreateSession(const AnalysisOptions& options, const char* url, const HttpSessionParams& params,
+                      IHttpSession** session) override;
     int CreateSessionWithExternalDataSource(const AnalysisOptions& options, const char* url,
-                                            const HttpSessionParams& params,
-                                            IHttpExternalDataSource* source,
+                                            const HttpSessionParams& params, IHttpExternalDataSource* source,
                                             IHttpSession** session) override;
 
     // IMailSessionFactory: the same with a new FakeMailSession.

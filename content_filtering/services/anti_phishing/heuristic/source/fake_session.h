@@ -33,8 +33,7 @@ class TracerHolder;
 // `Session` is the session's interface (IHttpSession or IMailSession); both
 // declare GetVerdict and GetHeuristicVerdictInfo.
 template <class Session>
-class FakeSession : public oru::SimpleObjectBase<oru::StandardServiceStrategy, Session>,
-                    private oru::NonCopyable {
+class FakeSession : public oru::SimpleObjectBase<oru::StandardServiceStrategy, Session>, private oru::NonCopyable {
 public:
     // Leaves `verdict` as it is.
     int GetVerdict(Verdict&) override { return Trace("GetVerdict"); }

@@ -33,12 +33,12 @@ bool ApTraceLogger::traces_is_enabled(Level level) noexcept {
 
 unsigned ApTraceLogger::HostLevel(Level level) noexcept {
     switch (level) {
-    case info:
-        return oru::ITracer::Info;
-    case warning:
-        return oru::ITracer::Warning;
-    case debug:
-        return oru::ITracer::Debug;
+        case info:
+            return oru::ITracer::Info;
+        case warning:
+            return oru::ITracer::Warning;
+        case debug:
+            return oru::ITracer::Debug;
     }
     return oru::ITracer::Error;
 }
@@ -83,8 +83,8 @@ TracerHolder::~TracerHolder() {
     try {
         ap::set_null_trace_logger();
     } catch (const std::exception& e) {
-        ORU_TRACE(m_tracer, oru::ITracer::Error)
-            << "~TracerHolder" << ", ap::set_trace_logger exception: " << e.what();
+        ORU_TRACE(m_tracer, oru::ITracer::Error) << "~TracerHolder"
+                                                 << ", ap::set_trace_logger exception: " << e.what();
         ap::set_trace_logger(g_SpareNullLogger);
     }
 }

@@ -9,8 +9,8 @@
 
 #include "content_filtering/internal/helpers/exception/logic_error.h"
 #include "heurap_host/tracer.h"
-#include "oru/exception/failure_exceptions.h"
 #include "host/heapfail/failing_malloc.h"
+#include "oru/exception/failure_exceptions.h"
 
 namespace {
 

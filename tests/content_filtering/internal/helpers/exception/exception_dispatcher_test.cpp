@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include <boost/exception/info.hpp>
 #include <gtest/gtest.h>
+#include <boost/exception/info.hpp>
 
 #include "content_filtering/internal/helpers/exception/logic_error.h"
 #include "heurap_host/tracer.h"
@@ -115,8 +115,7 @@ TEST_F(ExceptionDispatcherTest, EveryRowGivesItsCodeAndLine) {
          [] { return std::string("Invalid argument bad"); }},
         {"length_error", [] { throw std::length_error("too long"); }, kUnspecified,
          [] { return std::string("too long"); }},
-        {"runtime_error", [] { throw std::runtime_error("other"); }, kUnspecified,
-         [] { return std::string("other"); }},
+        {"runtime_error", [] { throw std::runtime_error("other"); }, kUnspecified, [] { return std::string("other"); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -128,8 +127,7 @@ TEST_F(ExceptionDispatcherTest, EveryRowGivesItsCodeAndLine) {
 }
 
 TEST_F(ExceptionDispatcherTest, OnlyTheOuterExceptionOfAChainIsWritten) {
-    const oru::RuntimeError outer(kPath, 1, oru::types::string16_t(u"outer"),
-                                  new oru::CheckFailedException(kPath, 2));
+    const oru::RuntimeError outer(kPath, 1, oru::types::string16_t(u"outer"), new oru::CheckFailedException(kPath, 2));
     EXPECT_EQ(DispatchOf([&] { outer.Throw(); }), kUnexpected);
     EXPECT_EQ(OnlyLine(), std::string("F: oru::RuntimeError RuntimeError - outer. At ") + kPath + "(1) ");
 }
@@ -178,8 +176,7 @@ TEST(ExceptionDispatcherConstructionTest, NullTracerRaisesLogicError) {
             "ExceptionDispatcher\n";
         EXPECT_EQ(what.compare(0, location.size(), location), 0) << what;
         EXPECT_NE(what.find("Dynamic exception type: cf::helpers::LogicError\n"), std::string::npos) << what;
-        EXPECT_NE(what.find("[cf::helpers::except_info::Description_*] = Null tracer parameter\n"),
-                  std::string::npos)
+        EXPECT_NE(what.find("[cf::helpers::except_info::Description_*] = Null tracer parameter\n"), std::string::npos)
             << what;
         EXPECT_NE(what.find("[cf::helpers::except_info::ResultT_*] = -2147483578\n"), std::string::npos) << what;
     }

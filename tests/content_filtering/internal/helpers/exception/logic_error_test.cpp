@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include <gtest/gtest.h>
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/exception/get_error_info.hpp>
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "content_filtering/internal/helpers/service_locator/service_locator_socks.h"
 #include "content_filtering/internal/helpers/tracer/tracer_socks.h"
 #include "heurap_host/host.h"
-#include "oru/exception/result_code_exceptions.h"
 #include "host/heapfail/failing_malloc.h"
+#include "oru/exception/result_code_exceptions.h"
 #include "tests/support/live_objects.h"
 
 namespace {
@@ -68,18 +68,16 @@ std::size_t Sweep(heurap::host::Host& host, int system_line, Create create) {
 TEST(WrapperCreationHeapfailTest, TracerSocks) {
     heurap::host::Host host;
     // A prefix long enough to leave the string's inline storage.
-    const std::size_t allocations = Sweep(host, 51, [&] {
-        return cf::TracerSocks::Create(&host.locator, "anti_phishing_service", '\t');
-    });
+    const std::size_t allocations =
+        Sweep(host, 51, [&] { return cf::TracerSocks::Create(&host.locator, "anti_phishing_service", '\t'); });
     EXPECT_GT(allocations, 2u);
 }
 
 TEST(WrapperCreationHeapfailTest, ServiceLocatorSocks) {
     heurap::host::Host host;
     const auto tracer = cf::TracerSocks::Create(&host.locator, "p", '\t');
-    const std::size_t allocations = Sweep(host, 50, [&] {
-        return cf::ServiceLocatorSocks<oru::ITracer>::Create(&host.locator, tracer.get());
-    });
+    const std::size_t allocations =
+        Sweep(host, 50, [&] { return cf::ServiceLocatorSocks<oru::ITracer>::Create(&host.locator, tracer.get()); });
     EXPECT_GT(allocations, 1u);
 }
 

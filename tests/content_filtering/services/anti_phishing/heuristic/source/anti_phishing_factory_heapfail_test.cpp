@@ -8,8 +8,8 @@
 
 #include "content_filtering/services/anti_phishing/heuristic/source/tracer_holder.h"
 #include "heurap_host/host.h"
-#include "tests/road/road.h"
 #include "host/heapfail/failing_malloc.h"
+#include "tests/road/road.h"
 
 namespace {
 

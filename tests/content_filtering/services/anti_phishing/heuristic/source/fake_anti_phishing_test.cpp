@@ -108,9 +108,9 @@ TEST_F(FakeAntiPhishingTest, CreationOverwritesTheOutValueAndIgnoresTheSource) {
     oru::objptr_t<IHttpSessionFactory> http;
     ASSERT_EQ(service->GetHttpSessionFactory(http.put()), 0);
     IHttpSession* session = Sentinel<IHttpSession>();
-    ASSERT_EQ(http->CreateSessionWithExternalDataSource(AnalysisOptions(), nullptr, HttpSessionParams(), nullptr,
-                                                        &session),
-              0);
+    ASSERT_EQ(
+        http->CreateSessionWithExternalDataSource(AnalysisOptions(), nullptr, HttpSessionParams(), nullptr, &session),
+        0);
     ASSERT_NE(session, Sentinel<IHttpSession>());
     EXPECT_EQ(session->AppendHtml(oru::types::range_t<const unsigned char*>{nullptr, nullptr}), 0);
     session->Release();
@@ -132,8 +132,8 @@ TEST_F(FakeAntiPhishingTest, NullOutPointersAreInvalidArguments) {
         [&] { return service->GetMailSessionFactory(nullptr); },
         [&] { return http->CreateSession(AnalysisOptions(), nullptr, HttpSessionParams(), nullptr); },
         [&] {
-            return http->CreateSessionWithExternalDataSource(AnalysisOptions(), nullptr, HttpSessionParams(),
-                                                             nullptr, nullptr);
+            return http->CreateSessionWithExternalDataSource(AnalysisOptions(), nullptr, HttpSessionParams(), nullptr,
+                                                             nullptr);
         },
         [&] { return mail->CreateSession(AnalysisOptions(), nullptr); },
     };
@@ -160,9 +160,9 @@ TEST_F(FakeAntiPhishingTest, AllocatorLookupFailureIsTheHostsResult) {
     IHttpSession* session = Sentinel<IHttpSession>();
     EXPECT_EQ(http->CreateSession(AnalysisOptions(), nullptr, HttpSessionParams(), &session), failure);
     EXPECT_EQ(session, Sentinel<IHttpSession>());
-    EXPECT_EQ(http->CreateSessionWithExternalDataSource(AnalysisOptions(), nullptr, HttpSessionParams(), nullptr,
-                                                        &session),
-              failure);
+    EXPECT_EQ(
+        http->CreateSessionWithExternalDataSource(AnalysisOptions(), nullptr, HttpSessionParams(), nullptr, &session),
+        failure);
     EXPECT_EQ(session, Sentinel<IHttpSession>());
     IMailSession* mail_session = Sentinel<IMailSession>();
     EXPECT_EQ(mail->CreateSession(AnalysisOptions(), &mail_session), failure);
@@ -176,8 +176,13 @@ TEST_F(FakeAntiPhishingTest, AllocatorLookupFailureIsTheHostsResult) {
 
 TEST_F(FakeAntiPhishingTest, DkimAnswersFalseForEveryDomain) {
     const std::string long_domain = std::string(10000, 'a') + ".example";
-    const char* const domains[] = {nullptr, "", "example.test", long_domain.c_str(),
-                                   "b\xc3\xbc" "cher.example", "\xff\xfe"};
+    const char* const domains[] = {nullptr,
+                                   "",
+                                   "example.test",
+                                   long_domain.c_str(),
+                                   "b\xc3\xbc"
+                                   "cher.example",
+                                   "\xff\xfe"};
     for (const char* domain : domains) {
         bool white = true;
         EXPECT_EQ(service->GetDKIMIsWhiteDomain(domain, &white), 0);

@@ -185,8 +185,7 @@ class FakeSessionAloneTest : public ::testing::Test {
 protected:
     static oru::objptr_t<typename Kind::Interface> Make(oru::IServiceLocator* locator) {
         using Session = typename Kind::Session;
-        return oru::objptr_t<typename Kind::Interface>(
-            new Session(locator, {}, oru::types::string16_t(Session::kTag)));
+        return oru::objptr_t<typename Kind::Interface>(new Session(locator, {}, oru::types::string16_t(Session::kTag)));
     }
 };
 

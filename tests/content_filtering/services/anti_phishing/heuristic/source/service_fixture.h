@@ -43,9 +43,8 @@ protected:
         oru::objptr_t<IHttpSessionFactory> sessions;
         EXPECT_EQ(service->GetHttpSessionFactory(sessions.put()), 0);
         oru::objptr_t<IHttpSession> session;
-        EXPECT_EQ(sessions->CreateSession(AnalysisOptions(), "http://example.test/", HttpSessionParams(),
-                                          session.put()),
-                  0);
+        EXPECT_EQ(
+            sessions->CreateSession(AnalysisOptions(), "http://example.test/", HttpSessionParams(), session.put()), 0);
         return session;
     }
 

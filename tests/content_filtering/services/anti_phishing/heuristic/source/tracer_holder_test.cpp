@@ -112,12 +112,9 @@ TEST(ApTraceLoggerTest, EnabledTestIsASignedComparison) {
         unsigned host_level;
         bool info, warning, debug, other;
     } cases[] = {
-        {300, false, false, false, true},
-        {299, false, false, false, false},
-        {500, false, true, false, true},
-        {800, true, true, true, true},
-        {0x7FFFFFFFu, true, true, true, true},
-        {0x80000000u, false, false, false, false},
+        {300, false, false, false, true},          {299, false, false, false, false},
+        {500, false, true, false, true},           {800, true, true, true, true},
+        {0x7FFFFFFFu, true, true, true, true},     {0x80000000u, false, false, false, false},
         {0xFFFFFFFFu, false, false, false, false},
     };
     for (const auto& c : cases) {
