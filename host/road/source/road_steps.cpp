@@ -675,12 +675,7 @@ void AddNullArgumentSteps(std::vector<RoadStep>& steps, const GoldenLines& golde
         {"AddAttachment(null, null, null)", "mail_session", "AddAttachment",
          [](RoadState& s) { return Mail(s.mail_session)->AddAttachment(nullptr, nullptr, nullptr); }},
         {"AddUrl(null, info)", "mail_session", "AddUrl",
-         [](RoadState& s) {
-             OpenRecord<UrlInfo>(s);
-             const int result = Mail(s.mail_session)->AddUrl(nullptr, Record<UrlInfo>(s));
-             s.Expect(RecordUnchanged(s), "mail AddUrl(null) wrote into the UrlInfo record");
-             return result;
-         }},
+         [](RoadState& s) { return Mail(s.mail_session)->AddUrl(nullptr, Record<UrlInfo>(s)); }},
         {"SetObjectOrigin(null)", "mail_session", "SetObjectOrigin",
          [](RoadState& s) { return Mail(s.mail_session)->SetObjectOrigin(nullptr); }},
         {"SetMessageSubject(null)", "mail_session", "SetMessageSubject",
@@ -699,6 +694,15 @@ void AddNullArgumentSteps(std::vector<RoadStep>& steps, const GoldenLines& golde
         misuse.call = c.call;
         misuse.label = Fixed(c.label);
         misuse.run = c.run;
+        if (std::string(c.call) == "AddUrl") {
+            // The record is laid out before the call and compared after it,
+            // outside the call's process-heap window: what the host does
+            // allocates nothing inside it.
+            misuse.before = [](RoadState& s) { OpenRecord<UrlInfo>(s); };
+            misuse.then = [](RoadState& s, int) {
+                s.Expect(RecordUnchanged(s), "mail AddUrl(null) wrote into the UrlInfo record");
+            };
+        }
         misuse.rule = ResultRule::Always;
         misuse.result = oru::result::Ok;
         misuse.name = Fixed(c.label);
