@@ -21,7 +21,7 @@ namespace tool {
 enum class ContentKind { Binary, Text };
 
 // Returns the decoded content of `part`; appends to `notes` what went wrong,
-// each note beginning with `where` ("part 1.2 (text/plain)").
+// each note beginning with `where` (the part's place in the tree and its type).
 std::string DecodedContent(GMimePart* part, ContentKind kind, const std::string& where,
                            std::vector<std::string>& notes);
 
