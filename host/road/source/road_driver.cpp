@@ -5,6 +5,7 @@
 #include <link.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <iterator>
@@ -57,20 +58,17 @@ std::vector<std::string> StillLoaded(const std::vector<std::string>& before) {
     return added;
 }
 
-// The steps a thread repeats on sessions of its own: those on the sessions
-// and their factories (creations, operations, releases) and the DKIM query.
+// Whether each thread of a thread run holds an object of its own under `object`.
+bool PerThread(RoadObject object) { return object != RoadObject::Module && KindOf(object).per_thread; }
+
+// The steps a thread repeats on objects of its own: their creations, the
+// calls on them and their releases, and the DKIM query.
 bool OwnSessionStep(const RoadStep& step) {
-    const std::string& object = step.object;
-    const std::string& call = step.call;
-    return ((object == "http_factory" || object == "mail_factory") && call == "CreateSession") ||
-           object == "http_session" || object == "mail_session" || call == "GetDKIMIsWhiteDomain";
+    return PerThread(step.creates) || PerThread(step.on) || step.call == "GetDKIMIsWhiteDomain";
 }
 
 // The steps a thread runs on the shared sessions: their operations.
-bool SharedSessionStep(const RoadStep& step) {
-    const std::string& object = step.object;
-    return (object == "http_session" || object == "mail_session") && step.call != "Release";
-}
+bool SharedSessionStep(const RoadStep& step) { return PerThread(step.on) && !step.release; }
 
 // The threads' observer: one event at a time.
 class Serialized final : public RoadObserver {
@@ -118,11 +116,9 @@ RoadDriver::RoadDriver(RoadDriver& road, RoadObserver& observer, RoadPlace place
       m_report(new RoadRecorder(m_state.host, observer, false, place, m_settings.every_line)),
       m_thread(place.thread) {
     m_state.ReportTo(*m_report);
-    m_state.factory = road.m_state.factory;
-    m_state.service_factory = road.m_state.service_factory;
-    m_state.service = road.m_state.service;
-    m_state.http_factory = road.m_state.http_factory;
-    m_state.mail_factory = road.m_state.mail_factory;
+    for (const RoadObjectKind& kind : RoadObjects()) {
+        if (!kind.per_thread) m_state.Held(kind.object) = road.m_state.Held(kind.object);
+    }
 }
 
 RoadDriver::~RoadDriver() = default;
@@ -167,11 +163,11 @@ RoadEnd RoadDriver::Drive(unsigned threads, std::size_t rounds) {
     InjectFaults();
     bool threads_ran = threads == 0;
     for (const RoadStep& step : *m_steps) {
-        if (!threads_ran && step.count >= 0) {
+        if (!threads_ran && step.release) {
             RunThreads(threads, rounds);
             threads_ran = true;
         }
-        if (!step.when || step.when(m_state)) RunStep(step);
+        if (step.RunsOn(m_state)) RunStep(step);
     }
     Unload();
     FaultsReached();
@@ -182,7 +178,7 @@ void RoadDriver::RunThreads(unsigned threads, std::size_t rounds) {
     m_report->Step("host", "threads",
                    std::to_string(threads) + " threads of " + std::to_string(rounds) +
                        (rounds == 1 ? " road" : " roads") + " over this host, factory and service");
-    if (m_state.http_session == nullptr || m_state.mail_session == nullptr) {
+    if (m_state.Held(RoadObject::HttpSession) == nullptr || m_state.Held(RoadObject::MailSession) == nullptr) {
         m_report->Line("not run: the road has no sessions to share");
         return;
     }
@@ -232,56 +228,64 @@ void RoadDriver::RunThreads(unsigned threads, std::size_t rounds) {
 
 void RoadDriver::RunRound(const RoadState& shared) {
     for (const RoadStep& step : *m_steps) {
-        if (OwnSessionStep(step) && (!step.when || step.when(m_state))) RunStep(step);
+        if (OwnSessionStep(step) && step.RunsOn(m_state)) RunStep(step);
     }
-    IHttpSession* const own_http = m_state.http_session;
-    IMailSession* const own_mail = m_state.mail_session;
-    m_state.http_session = shared.http_session;
-    m_state.mail_session = shared.mail_session;
+    // The road's own objects in place of this thread's (null unless a
+    // release failed to come), for the calls on the shared sessions.
+    std::array<oru::IObject*, kRoadObjects> own{};
+    for (const RoadObjectKind& kind : RoadObjects()) {
+        if (!kind.per_thread) continue;
+        own[static_cast<std::size_t>(kind.object)] = m_state.Held(kind.object);
+        m_state.Held(kind.object) = shared.Held(kind.object);
+    }
     for (const RoadStep& step : *m_steps) {
-        if (SharedSessionStep(step) && (!step.when || step.when(m_state))) RunStep(step);
+        if (SharedSessionStep(step) && step.RunsOn(m_state)) RunStep(step);
     }
-    m_state.http_session = own_http;  // null unless a release failed to come
-    m_state.mail_session = own_mail;
+    for (const RoadObjectKind& kind : RoadObjects()) {
+        if (kind.per_thread) m_state.Held(kind.object) = own[static_cast<std::size_t>(kind.object)];
+    }
 }
 
 void RoadDriver::RunStep(const RoadStep& step) {
-    m_report->Step(step.object, step.call, step.title ? step.title(m_state) : std::string());
+    m_report->Step(step.Object(), step.call, step.title ? step.title(m_state) : std::string());
     if (step.before) step.before(m_state);
-    m_state.made = false;
+    m_state.handed = nullptr;
     // What a release lets go of follows from the objects alive before and after it.
-    const bool release = step.check_holdings && step.count >= 0 && !m_settings.shared_module;
+    const bool release = step.check_holdings && step.release && !m_settings.shared_module;
     const HostCounts counts_before = release ? m_state.host.Counts() : HostCounts();
-    const Holdings held_before = release ? HeldBy(m_state) : Holdings();
-    EnterThreadCall(m_thread, step.object.c_str(), step.call.c_str());
+    const Holdings held_before = release ? m_state.Holding() : Holdings();
+    EnterThreadCall(m_thread, step.Object(), step.call.c_str());
     const int result = m_state.Enter(step.call.c_str(), [&] { return step.run(m_state); });
     LeaveThreadCall(m_thread);
+    // What a success hands out is kept under its name; what a failure left
+    // behind is never touched.
+    if (step.creates != RoadObject::Module) m_state.Held(step.creates) = result >= 0 ? m_state.handed : nullptr;
     if (step.stops_road) Stopped(step.call.c_str(), result);
     if (step.label) m_report->Result(step.label(m_state), result);
     if (step.note) step.note(m_state, result);
     if (release) NoteRelease(step, counts_before, held_before);
-    const std::string name = step.name ? step.name(m_state) : step.call;
-    if (step.count >= 0) {
+    const std::string name = step.name ? step.name(m_state) : step.label ? step.label(m_state) : step.call;
+    if (step.release) {
         m_report->Line("count " + std::to_string(result));
-        if (Exact()) {
-            Expect(result == step.count, {name + " left count " + std::to_string(result), std::to_string(step.count)});
-        }
+        const int count = m_state.HandlesOf(step.on);
+        if (Exact()) Expect(result == count, {name + " left count " + std::to_string(result), std::to_string(count)});
     } else {
         ExpectResult(step, name, result);
     }
-    if (!step.after) {
+    if (!step.Checks()) {
         // Under faults every call is held to its own rule, also those whose
         // lines are otherwise shown and compared with the next step's.
         if (m_settings.check && !Exact()) ExpectCall(name, step, result, m_report->TakeTrace());
         if (step.then) step.then(m_state, result);
         return;
     }
-    const std::string after = step.after(m_state);
-    if (step.check_lines) ExpectTrace(after, step, step.count >= 0 ? 0 : result);
+    const std::string after = step.group ? step.group(m_state) : name;
+    if (step.check_lines) ExpectTrace(after, step, step.release ? 0 : result);
     if (step.then) step.then(m_state, result);
-    if (step.check_live && step.live_before_holdings) ExpectLiveAnswer(after, step.live);
-    if (step.check_holdings) ExpectHoldings(after, HeldBy(m_state));
-    if (step.check_live && !step.live_before_holdings) ExpectLiveAnswer(after, step.live);
+    // A release's live-object answer comes before the counts, a creation's after.
+    if (step.check_live && step.release) ExpectLiveAnswer(after, m_state.LiveAnswer());
+    if (step.check_holdings) ExpectHoldings(after, m_state.Holding());
+    if (step.check_live && !step.release) ExpectLiveAnswer(after, m_state.LiveAnswer());
 }
 
 void RoadDriver::ExpectResult(const RoadStep& step, const std::string& name, int got) {
@@ -297,9 +301,10 @@ void RoadDriver::ExpectResult(const RoadStep& step, const std::string& name, int
     }
     // A success without its object, or a failure with one, is broken
     // protocol: a failure in every mode, --no-check included.
-    if (step.out_object && (got < 0) == m_state.made) {
+    const bool made = m_state.handed != nullptr;
+    if (step.HandsOut() && (got < 0) == made) {
         m_report->Fail(name + " returned " + ResultText(got) +
-                       (m_state.made ? " and still wrote an object" : " without its object"));
+                       (made ? " and still wrote an object" : " without its object"));
     }
 }
 
@@ -473,7 +478,7 @@ void RoadDriver::ExpectHoldings(const std::string& after, const Holdings& holdin
 
 void RoadDriver::NoteRelease(const RoadStep& step, const HostCounts& before, const Holdings& held_before) {
     if (!m_left_by.empty()) return;  // the first release that went wrong is the one to name
-    const Holdings held_after = HeldBy(m_state);
+    const Holdings held_after = m_state.Holding();
     HostCounts expected = before;
     expected.allocator_references -= held_before.allocator - held_after.allocator;
     expected.tracer_references -= held_before.tracer - held_after.tracer;
@@ -482,11 +487,11 @@ void RoadDriver::NoteRelease(const RoadStep& step, const HostCounts& before, con
     const HostCounts got = m_state.host.Counts();
     const std::string difference = DescribeDifference(got, expected);
     if (difference.empty()) return;
-    m_left_by = "; left by " + step.object + "." + step.call + " (" + difference + ")";
+    m_left_by = std::string("; left by ") + step.Object() + "." + step.call + " (" + difference + ")";
     // Nothing the object held let go: the object itself lives on.
     const bool let_go = held_before.allocator != held_after.allocator || held_before.blocks != held_after.blocks;
     if (let_go && got.allocator_references == before.allocator_references && got.live_blocks == before.live_blocks) {
-        m_left_by += ": the " + step.object + " is still alive";
+        m_left_by += std::string(": the ") + step.Object() + " is still alive";
     }
 }
 

@@ -11,9 +11,11 @@ namespace heurap {
 namespace host {
 namespace {
 
-bool IsSession(const RoadStep& step) { return step.object == "http_session" || step.object == "mail_session"; }
+bool IsSession(const RoadStep& step) {
+    return step.on == RoadObject::HttpSession || step.on == RoadObject::MailSession;
+}
 
-bool IsOperation(const RoadStep& step) { return IsSession(step) && step.call != "Release"; }
+bool IsOperation(const RoadStep& step) { return IsSession(step) && !step.release; }
 
 }  // namespace
 
@@ -40,7 +42,7 @@ std::vector<RoadStep> ShuffledSteps(std::vector<RoadStep> steps, unsigned seed) 
         for (std::size_t i = first; i < end; ++i) {
             if (!IsOperation(steps[i])) {
                 others.push_back(std::move(steps[i]));
-            } else if (steps[i].object == "http_session") {
+            } else if (steps[i].on == RoadObject::HttpSession) {
                 http.push_back(std::move(steps[i]));
             } else {
                 mail.push_back(std::move(steps[i]));
@@ -56,6 +58,8 @@ std::vector<RoadStep> ShuffledSteps(std::vector<RoadStep> steps, unsigned seed) 
             RoadStep step = std::move(take_http ? http[h++] : mail[m++]);
             // One section for both sessions, each call shown with its session.
             step.title = nullptr;
+            // The checks keep the call's own name; the result shows its session.
+            if (!step.name) step.name = step.label;
             if (step.label) {
                 step.label = [label = step.label, kind = take_http ? "http: " : "mail: "](const RoadState& s) {
                     return kind + label(s);
@@ -70,8 +74,7 @@ std::vector<RoadStep> ShuffledSteps(std::vector<RoadStep> steps, unsigned seed) 
     }
     // The two sessions' releases, one after the other in the table.
     for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
-        if (steps[i].call == "Release" && IsSession(steps[i]) && steps[i + 1].call == "Release" &&
-            IsSession(steps[i + 1])) {
+        if (steps[i].release && IsSession(steps[i]) && steps[i + 1].release && IsSession(steps[i + 1])) {
             if (random() % 2 == 1) std::swap(steps[i], steps[i + 1]);
             break;
         }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "heurap_road/module_calls.h"
+#include "oru/result_codes.h"
 #include "road_recorder.h"
 
 namespace heurap {
@@ -60,6 +61,30 @@ void RoadState::Expect(bool ok, const Finding& found) {
 }
 
 bool RoadState::Exact() const { return settings.Exact(); }
+
+Holdings RoadState::Holding() const {
+    Holdings held;
+    for (const RoadObjectKind& kind : RoadObjects()) {
+        if (Held(kind.object) != nullptr) held += kind.keeps;
+    }
+    return held;
+}
+
+int RoadState::HandlesOf(RoadObject object) const {
+    const RoadObject is = KindOf(object).is;
+    int handles = 0;
+    for (const RoadObjectKind& kind : RoadObjects()) {
+        if (kind.is == is && Held(kind.object) != nullptr) ++handles;
+    }
+    return handles;
+}
+
+int RoadState::LiveAnswer() const {
+    for (const oru::IObject* object : m_objects) {
+        if (object != nullptr) return oru::result::False;
+    }
+    return oru::result::Ok;
+}
 
 }  // namespace host
 }  // namespace heurap

@@ -80,6 +80,18 @@ void ReleaseObject(RoadState& state, void* object) {
     state.Enter("Release", [object] { return static_cast<oru::IObject*>(object)->Release(); });
 }
 
+// A call that hands out an object of interface I through its out-pointer:
+// the object goes to state.handed.
+template <class I, class Call>
+int HandOut(RoadState& state, Call call) {
+    I* made = nullptr;
+    const int result = call(&made);
+    state.handed = made;
+    return result;
+}
+
+bool HasFactory(const RoadState& s) { return s.Held(RoadObject::Factory) != nullptr; }
+
 void AddEntrySteps(std::vector<RoadStep>& steps) {
     RoadStep first;
     first.title = Fixed("oruCanUnloadModule() before any object");
@@ -97,38 +109,33 @@ void AddEntrySteps(std::vector<RoadStep>& steps) {
     factory.title = Fixed(get);
     factory.call = "oruGetObjectFactory";
     factory.label = Fixed(get);
+    factory.creates = RoadObject::Factory;
     factory.run = [](RoadState& s) {
-        const int result = s.loader.GetObjectFactory()(&s.host.locator, AntiPhishingFactoryClassId, &s.factory);
-        s.made = s.factory != nullptr;
-        if (result < 0) s.factory = nullptr;  // never touch what a failed call left behind
-        return result;
+        return HandOut<oru::IObjectFactory>(s, [&s](oru::IObjectFactory** out) {
+            return s.loader.GetObjectFactory()(&s.host.locator, AntiPhishingFactoryClassId, out);
+        });
     };
     factory.result = oru::result::Ok;
     factory.failure = FailureSite::ObjectConstruction;
-    factory.name = Fixed(get);
-    factory.out_object = true;
     factory.stops_road = true;
-    factory.after = Fixed(get);
     factory.check_lines = true;
     factory.check_holdings = true;
     factory.check_live = true;
-    factory.live = oru::result::False;
     steps.push_back(factory);
 
-    const RoadStep::Guard has_factory = [](const RoadState& s) { return s.factory != nullptr; };
     RoadStep query;
-    query.when = has_factory;
+    query.on = RoadObject::Factory;
     query.call = "QueryInterface";
-    query.object = "factory";
     query.label = Fixed("factory->QueryInterface(" + InterfaceName(oru::IObjectFactory::IID) + ")");
     query.run = [](RoadState& s) {
         s.out = nullptr;
-        const int result = s.factory->QueryInterface(oru::IObjectFactory::IID, &s.out);
-        s.made = s.out != nullptr;
+        const int result = s.Held(RoadObject::Factory)->QueryInterface(oru::IObjectFactory::IID, &s.out);
+        s.handed = static_cast<oru::IObjectFactory*>(s.out);
         return result;
     };
     query.then = [](RoadState& s, int result) {
-        s.Expect(result < 0 || s.out == s.factory, "factory->QueryInterface(IObjectFactory) gave another object");
+        s.Expect(result < 0 || s.out == s.Held<oru::IObjectFactory>(),
+                 "factory->QueryInterface(IObjectFactory) gave another object");
         if (result < 0 || s.out == nullptr) return;
         void* const queried = s.out;
         const int count =
@@ -143,13 +150,12 @@ void AddEntrySteps(std::vector<RoadStep>& steps) {
     steps.push_back(query);
 
     RoadStep other;
-    other.when = has_factory;
+    other.on = RoadObject::Factory;
     other.call = "QueryInterface";
-    other.object = "factory";
     other.label = Fixed("factory->QueryInterface(" + InterfaceName(IAntiPhishingService::IID) + ")");
     other.run = [](RoadState& s) {
         s.out = reinterpret_cast<void*>(1);
-        return s.factory->QueryInterface(IAntiPhishingService::IID, &s.out);
+        return s.Held(RoadObject::Factory)->QueryInterface(IAntiPhishingService::IID, &s.out);
     };
     other.then = [](RoadState& s, int result) {
         s.Expect(result >= 0 || s.out == nullptr,
@@ -158,16 +164,16 @@ void AddEntrySteps(std::vector<RoadStep>& steps) {
     };
     other.result = oru::result::NoInterface;
     other.name = Fixed("factory->QueryInterface(IAntiPhishingService)");
-    other.after = Fixed("factory->QueryInterface");
+    other.group = Fixed("factory->QueryInterface");
     other.check_lines = true;
     steps.push_back(other);
 }
 
 void AddEntryMisuseSteps(std::vector<RoadStep>& steps) {
-    const RoadStep::Guard misuse = [](const RoadState& s) { return s.factory != nullptr && s.settings.misuse; };
     RoadStep unserved;
     unserved.title = Fixed("misuse: entry and factory object");
-    unserved.when = misuse;
+    unserved.misuse = true;
+    unserved.when = HasFactory;
     unserved.call = "oruGetObjectFactory";
     unserved.label = Fixed("oruGetObjectFactory(locator, 0 (a class the module does not serve), &factory)");
     unserved.run = [](RoadState& s) {
@@ -185,7 +191,8 @@ void AddEntryMisuseSteps(std::vector<RoadStep>& steps) {
     steps.push_back(unserved);
 
     RoadStep null_out;
-    null_out.when = misuse;
+    null_out.misuse = true;
+    null_out.when = HasFactory;
     null_out.call = "oruGetObjectFactory";
     null_out.label = Fixed("oruGetObjectFactory(locator, 0xd0ffbc1e, null)");
     null_out.run = [](RoadState& s) {
@@ -211,14 +218,15 @@ void AddEntryMisuseSteps(std::vector<RoadStep>& steps) {
     };
     for (const Case& c : cases) {
         RoadStep create;
-        create.when = misuse;
+        create.misuse = true;
+        create.on = RoadObject::Factory;
         create.call = "CreateInstance";
-        create.object = "factory";
         create.label = Fixed(c.label);
         create.run = [locator = c.locator, iid = c.iid](RoadState& s) {
             s.out = nullptr;
-            const int result = s.factory->CreateInstance(locator ? &s.host.locator : nullptr, iid, &s.out);
-            s.made = s.out != nullptr;
+            const int result =
+                s.Held<oru::IObjectFactory>()->CreateInstance(locator ? &s.host.locator : nullptr, iid, &s.out);
+            s.handed = static_cast<oru::IObject*>(s.out);
             return result;
         };
         create.then = [](RoadState& s, int result) {
@@ -231,11 +239,10 @@ void AddEntryMisuseSteps(std::vector<RoadStep>& steps) {
         steps.push_back(create);
     }
     RoadStep& last = steps.back();
-    last.after = Fixed("misuse of the entry and the factory object");
+    last.group = Fixed("misuse of the entry and the factory object");
     last.check_lines = true;
     last.check_holdings = true;
     last.check_live = true;
-    last.live = oru::result::False;
 }
 
 void AddServiceFactorySteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
@@ -243,23 +250,21 @@ void AddServiceFactorySteps(std::vector<RoadStep>& steps, const GoldenLines& gol
         "factory->CreateInstance(locator, " + InterfaceName(IAntiPhishingServiceFactory::IID) + ", &object)";
     RoadStep factory;
     factory.title = Fixed(create);
-    factory.when = [](const RoadState& s) { return s.factory != nullptr; };
+    factory.on = RoadObject::Factory;
     factory.call = "CreateInstance";
-    factory.object = "factory";
+    factory.creates = RoadObject::ServiceFactory;
     factory.label = Fixed(create);
     factory.run = [](RoadState& s) {
         void* out = nullptr;
-        const int result = s.factory->CreateInstance(&s.host.locator, IAntiPhishingServiceFactory::IID, &out);
-        s.made = out != nullptr;
-        if (result >= 0) s.service_factory = static_cast<IAntiPhishingServiceFactory*>(out);
+        const int result =
+            s.Held<oru::IObjectFactory>()->CreateInstance(&s.host.locator, IAntiPhishingServiceFactory::IID, &out);
+        s.handed = static_cast<IAntiPhishingServiceFactory*>(out);
         return result;
     };
     factory.result = oru::result::Ok;
     factory.failure = FailureSite::ObjectConstruction;
     factory.name = Fixed("CreateInstance(IAntiPhishingServiceFactory)");
-    factory.out_object = true;
     factory.stops_road = true;
-    factory.after = factory.name;
     factory.check_lines = true;
     factory.check_holdings = true;
     steps.push_back(factory);
@@ -283,14 +288,14 @@ void AddServiceFactorySteps(std::vector<RoadStep>& steps, const GoldenLines& gol
         IAntiPhishingService* const start = k.stale_out ? Stale<IAntiPhishingService>() : nullptr;
         RoadStep misuse;
         misuse.title = Fixed(std::string("misuse: ") + k.call);
-        misuse.when = [](const RoadState& s) { return s.service_factory != nullptr && s.settings.misuse; };
+        misuse.misuse = true;
+        misuse.on = RoadObject::ServiceFactory;
         misuse.call = "CreateAntiPhishingService";
-        misuse.object = "service_factory";
         misuse.label = Fixed(k.call);
         misuse.run = [k, start](RoadState& s) {
             s.service_out = start;
-            return s.service_factory->CreateAntiPhishingService(k.null_io ? nullptr : &s.host.io,
-                                                                k.null_out ? nullptr : &s.service_out);
+            return s.Held<IAntiPhishingServiceFactory>()->CreateAntiPhishingService(
+                k.null_io ? nullptr : &s.host.io, k.null_out ? nullptr : &s.service_out);
         };
         misuse.note = [k, start](RoadState& s, int) {
             if (k.null_out) return;
@@ -305,8 +310,6 @@ void AddServiceFactorySteps(std::vector<RoadStep>& steps, const GoldenLines& gol
             if (s.service_out != nullptr && s.service_out != start) ReleaseObject(s, s.service_out);
         };
         misuse.result = oru::result::Unexpected;
-        misuse.name = Fixed(k.call);
-        misuse.after = Fixed(k.call);
         misuse.check_lines = true;
         misuse.lines = {golden.ArgumentCheck(k.line)};
         misuse.check_holdings = true;
@@ -314,27 +317,21 @@ void AddServiceFactorySteps(std::vector<RoadStep>& steps, const GoldenLines& gol
     }
 }
 
-// One of the service's session-factory getters: it hands out the factory
-// into `slot`, and never fails.
+// One of the service's session-factory getters: it hands out the factory,
+// and never fails.
 template <class Factory>
-RoadStep FactoryGetter(Factory* RoadState::*slot, const char* call, const char* argument,
-                       int (IAntiPhishingService::*get)(Factory**)) {
+RoadStep FactoryGetter(const char* call, const char* argument, int (IAntiPhishingService::*get)(Factory**)) {
     RoadStep getter;
-    getter.when = [](const RoadState& s) { return s.service != nullptr; };
+    getter.on = RoadObject::Service;
     getter.call = call;
-    getter.object = "service";
+    getter.creates = ObjectOf(Factory::IID);
     getter.label = Fixed(std::string(call) + "(" + argument + ")");
-    getter.run = [slot, get](RoadState& s) {
-        Factory* made = nullptr;
-        const int result = (s.service->*get)(&made);
-        s.made = made != nullptr;
-        if (result >= 0) s.*slot = made;
-        return result;
+    getter.run = [get](RoadState& s) {
+        return HandOut<Factory>(s, [&s, get](Factory** out) { return (s.Held<IAntiPhishingService>()->*get)(out); });
     };
     getter.result = oru::result::Ok;
     getter.never_fails = true;
     getter.name = Fixed(call);
-    getter.out_object = true;
     getter.stops_road = true;
     return getter;
 }
@@ -343,35 +340,28 @@ void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     const std::string create = "CreateAntiPhishingService(io, &service)";
     RoadStep service;
     service.title = Fixed(create);
-    service.when = [](const RoadState& s) { return s.service_factory != nullptr; };
+    service.on = RoadObject::ServiceFactory;
     service.call = "CreateAntiPhishingService";
-    service.object = "service_factory";
+    service.creates = RoadObject::Service;
     service.label = Fixed(create);
     service.run = [](RoadState& s) {
-        IAntiPhishingService* made = nullptr;
-        const int result = s.service_factory->CreateAntiPhishingService(&s.host.io, &made);
-        s.made = made != nullptr;
-        if (result >= 0) s.service = made;
-        return result;
+        return HandOut<IAntiPhishingService>(s, [&s](IAntiPhishingService** out) {
+            return s.Held<IAntiPhishingServiceFactory>()->CreateAntiPhishingService(&s.host.io, out);
+        });
     };
     service.result = oru::result::Ok;
     service.failure = FailureSite::ServiceCreation;
-    service.name = Fixed(create);
-    service.out_object = true;
     service.stops_road = true;
-    service.after = Fixed(create);
     service.check_lines = true;
     service.lines = {golden.CreatingService(), golden.ServiceCreated()};
     service.check_holdings = true;
     steps.push_back(service);
 
-    RoadStep http = FactoryGetter(&RoadState::http_factory, "GetHttpSessionFactory", "&http",
-                                  &IAntiPhishingService::GetHttpSessionFactory);
+    RoadStep http = FactoryGetter("GetHttpSessionFactory", "&http", &IAntiPhishingService::GetHttpSessionFactory);
     http.title = Fixed("service->GetHttpSessionFactory(&http), service->GetMailSessionFactory(&mail)");
     steps.push_back(http);
-    RoadStep mail = FactoryGetter(&RoadState::mail_factory, "GetMailSessionFactory", "&mail",
-                                  &IAntiPhishingService::GetMailSessionFactory);
-    mail.after = Fixed("the session factory getters");
+    RoadStep mail = FactoryGetter("GetMailSessionFactory", "&mail", &IAntiPhishingService::GetMailSessionFactory);
+    mail.group = Fixed("the session factory getters");
     mail.check_lines = true;
     mail.check_holdings = true;
     steps.push_back(mail);
@@ -379,47 +369,43 @@ void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     // A careless host: null out-pointers and a null DKIM flag.
     struct Case {
         const char* label;
-        const char* object;
+        RoadObject on;
         const char* call;
         std::function<int(RoadState&)> run;
     };
     const AnalysisOptions options{};
     const HttpSessionParams params{};
     const Case cases[] = {
-        {"GetHttpSessionFactory(null)", "service", "GetHttpSessionFactory",
-         [](RoadState& s) { return s.service->GetHttpSessionFactory(nullptr); }},
-        {"GetMailSessionFactory(null)", "service", "GetMailSessionFactory",
-         [](RoadState& s) { return s.service->GetMailSessionFactory(nullptr); }},
-        {"http->CreateSession(options, url, params, null)", "http_factory", "CreateSession",
+        {"GetHttpSessionFactory(null)", RoadObject::Service, "GetHttpSessionFactory",
+         [](RoadState& s) { return s.Held<IAntiPhishingService>()->GetHttpSessionFactory(nullptr); }},
+        {"GetMailSessionFactory(null)", RoadObject::Service, "GetMailSessionFactory",
+         [](RoadState& s) { return s.Held<IAntiPhishingService>()->GetMailSessionFactory(nullptr); }},
+        {"http->CreateSession(options, url, params, null)", RoadObject::HttpFactory, "CreateSession",
          [options, params](RoadState& s) {
-             return s.http_factory != nullptr
-                        ? s.http_factory->CreateSession(options, "http://example.test/", params, nullptr)
-                        : oru::result::InvalidArgument;
+             return s.Held<IHttpSessionFactory>()->CreateSession(options, "http://example.test/", params, nullptr);
          }},
-        {"mail->CreateSession(options, null)", "mail_factory", "CreateSession",
-         [options](RoadState& s) {
-             return s.mail_factory != nullptr ? s.mail_factory->CreateSession(options, nullptr)
-                                              : oru::result::InvalidArgument;
+        {"mail->CreateSession(options, null)", RoadObject::MailFactory, "CreateSession",
+         [options](RoadState& s) { return s.Held<IMailSessionFactory>()->CreateSession(options, nullptr); }},
+        {"GetDKIMIsWhiteDomain(domain, null)", RoadObject::Service, "GetDKIMIsWhiteDomain",
+         [](RoadState& s) {
+             return s.Held<IAntiPhishingService>()->GetDKIMIsWhiteDomain(s.message.domain.c_str(), nullptr);
          }},
-        {"GetDKIMIsWhiteDomain(domain, null)", "service", "GetDKIMIsWhiteDomain",
-         [](RoadState& s) { return s.service->GetDKIMIsWhiteDomain(s.message.domain.c_str(), nullptr); }},
     };
     bool first = true;
     for (const Case& c : cases) {
         RoadStep misuse;
         if (first) misuse.title = Fixed("misuse: null out-pointers and a null DKIM flag");
         first = false;
-        misuse.when = [](const RoadState& s) { return s.service != nullptr && s.settings.misuse; };
-        misuse.object = c.object;
+        misuse.misuse = true;
+        misuse.on = c.on;
         misuse.call = c.call;
         misuse.label = Fixed(c.label);
         misuse.run = c.run;
         misuse.result = oru::result::InvalidArgument;
-        misuse.name = Fixed(c.label);
         steps.push_back(misuse);
     }
     RoadStep& last = steps.back();
-    last.after = Fixed("misuse of the service");
+    last.group = Fixed("misuse of the service");
     last.check_lines = true;
     last.check_holdings = true;
 }
@@ -429,15 +415,15 @@ void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
 // with, and what its out-values must be. The operations of a session are the
 // golden set's list; adding one is an entry there and its call here.
 template <class Session>
-RoadStep OperationCall(const std::string& kind, const std::string& operation, Session* RoadState::*session) {
+RoadStep OperationCall(const std::string& kind, const std::string& operation) {
     RoadStep step;
     if (operation == "AppendHtml") {
         step.label = [](const RoadState& s) {
             return "AppendHtml(" + std::to_string(s.page.size()) + " bytes of HTML)";
         };
-        step.run = [session](RoadState& s) {
+        step.run = [](RoadState& s) {
             const auto* begin = reinterpret_cast<const unsigned char*>(s.page.data());
-            return Http(s.*session)
+            return Http(s.Held<Session>())
                 ->AppendHtml(oru::types::range_t<const unsigned char*>{begin, begin + s.page.size()});
         };
     } else if (operation == "GetVerdict") {
@@ -446,7 +432,7 @@ RoadStep OperationCall(const std::string& kind, const std::string& operation, Se
             OpenRecord<Verdict>(s);
             s.Record(Shown(s, "Verdict", false));
         };
-        step.run = [session](RoadState& s) { return (s.*session)->GetVerdict(Record<Verdict>(s)); };
+        step.run = [](RoadState& s) { return s.Held<Session>()->GetVerdict(Record<Verdict>(s)); };
         step.then = [kind](RoadState& s, int) {
             s.Record(Shown(s, "Verdict", true));
             s.Expect(RecordUnchanged(s), kind + " GetVerdict wrote into the Verdict record");
@@ -457,8 +443,8 @@ RoadStep OperationCall(const std::string& kind, const std::string& operation, Se
             OpenRecord<HeuristicVerdictInfo>(s, 0);
             s.Record(Shown(s, "HeuristicVerdictInfo", false));
         };
-        step.run = [session](RoadState& s) {
-            return (s.*session)->GetHeuristicVerdictInfo(Record<HeuristicVerdictInfo>(s));
+        step.run = [](RoadState& s) {
+            return s.Held<Session>()->GetHeuristicVerdictInfo(Record<HeuristicVerdictInfo>(s));
         };
         step.then = [kind](RoadState& s, int) {
             s.Record(
@@ -473,16 +459,16 @@ RoadStep OperationCall(const std::string& kind, const std::string& operation, Se
                                            : "null") +
                    ")";
         };
-        step.run = [session](RoadState& s) {
-            return Mail(s.*session)->AddText(s.message.text.present ? &s.text_io : nullptr);
+        step.run = [](RoadState& s) {
+            return Mail(s.Held<Session>())->AddText(s.message.text.present ? &s.text_io : nullptr);
         };
     } else if (operation == "AddImage") {
         step.label = [](const RoadState& s) {
             return std::string("AddImage(") +
                    (s.message.image.present ? "io of the " + s.message.image.content_type + " image" : "null") + ")";
         };
-        step.run = [session](RoadState& s) {
-            return Mail(s.*session)->AddImage(s.message.image.present ? &s.image_io : nullptr);
+        step.run = [](RoadState& s) {
+            return Mail(s.Held<Session>())->AddImage(s.message.image.present ? &s.image_io : nullptr);
         };
     } else if (operation == "AddAttachment") {
         step.label = [](const RoadState& s) {
@@ -490,9 +476,9 @@ RoadStep OperationCall(const std::string& kind, const std::string& operation, Se
             return "AddAttachment(" + (a.present ? QuotedBytes(a.name) : "null") + ", " +
                    (a.present ? QuotedBytes(a.content_type) : "null") + ", " + (a.present ? "io" : "null") + ")";
         };
-        step.run = [session](RoadState& s) {
+        step.run = [](RoadState& s) {
             const MailPart& a = s.message.attachment;
-            return Mail(s.*session)
+            return Mail(s.Held<Session>())
                 ->AddAttachment(OrNull(a.name, a.present), OrNull(a.content_type, a.present),
                                 a.present ? &s.attachment_io : nullptr);
         };
@@ -501,8 +487,8 @@ RoadStep OperationCall(const std::string& kind, const std::string& operation, Se
             return "AddUrl(" + (s.message.url.empty() ? std::string("null") : QuotedBytes(s.message.url)) + ", info)";
         };
         step.before = [](RoadState& s) { OpenRecord<UrlInfo>(s); };
-        step.run = [session](RoadState& s) {
-            return Mail(s.*session)->AddUrl(OrNull(s.message.url), Record<UrlInfo>(s));
+        step.run = [](RoadState& s) {
+            return Mail(s.Held<Session>())->AddUrl(OrNull(s.message.url), Record<UrlInfo>(s));
         };
         step.then = [](RoadState& s, int) {
             s.Expect(RecordUnchanged(s), "mail AddUrl wrote into the UrlInfo record");
@@ -512,13 +498,13 @@ RoadStep OperationCall(const std::string& kind, const std::string& operation, Se
             return "SetObjectOrigin(" +
                    (s.message.origin.empty() ? std::string("null") : QuotedBytes(s.message.origin)) + ")";
         };
-        step.run = [session](RoadState& s) { return Mail(s.*session)->SetObjectOrigin(OrNull(s.message.origin)); };
+        step.run = [](RoadState& s) { return Mail(s.Held<Session>())->SetObjectOrigin(OrNull(s.message.origin)); };
     } else if (operation == "SetMessageSubject") {
         step.label = [](const RoadState& s) {
             return "SetMessageSubject(" +
                    (s.message.subject.empty() ? std::string("null") : QuotedBytes(s.message.subject)) + ")";
         };
-        step.run = [session](RoadState& s) { return Mail(s.*session)->SetMessageSubject(OrNull(s.message.subject)); };
+        step.run = [](RoadState& s) { return Mail(s.Held<Session>())->SetMessageSubject(OrNull(s.message.subject)); };
     } else {
         // An operation of the golden set that the table cannot call: the
         // road fails there rather than skip what the module must do.
@@ -537,24 +523,21 @@ RoadStep OperationCall(const std::string& kind, const std::string& operation, Se
 // may have been called.
 template <class Session>
 void AddOperationSteps(std::vector<RoadStep>& steps, const GoldenLines& golden, const std::string& kind,
-                       Session* RoadState::*session, const std::string& title, bool last_of_road) {
+                       const std::string& title, bool last_of_road) {
     const std::vector<std::string>& operations = kind == "http" ? golden.http_operations : golden.mail_operations;
     const std::string& tag = kind == "http" ? golden.http_tag : golden.mail_tag;
     for (const std::string& operation : operations) {
-        RoadStep step = OperationCall(kind, operation, session);
+        RoadStep step = OperationCall<Session>(kind, operation);
         if (&operation == &operations.front()) step.title = Fixed(title);
-        step.when = [session](const RoadState& s) { return s.*session != nullptr; };
-        step.object = kind + "_session";
+        step.on = ObjectOf(Session::IID);
         step.call = operation;
         step.rule = ResultRule::Always;
         step.result = oru::result::Ok;
-        step.name = step.label;
-        step.after = step.label;
         step.check_lines = true;
         step.lines = {golden.SessionLine(tag, operation)};
         steps.push_back(step);
     }
-    if (!last_of_road || steps.back().object != kind + "_session") return;
+    if (!last_of_road || steps.back().on != ObjectOf(Session::IID)) return;
     RoadStep& last = steps.back();
     last.then = [then = last.then](RoadState& s, int result) {
         if (then) then(s, result);
@@ -570,56 +553,48 @@ void AddHttpSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
         return "http->CreateSession(options, " + QuotedBytes("file://" + s.settings.page_path) + ", params, &session)";
     };
     create.title = call;
-    create.when = [](const RoadState& s) { return s.http_factory != nullptr; };
+    create.on = RoadObject::HttpFactory;
     create.call = "CreateSession";
-    create.object = "http_factory";
+    create.creates = RoadObject::HttpSession;
     create.label = Fixed("CreateSession");
     // Built before the call: nothing of the host's is allocated inside it.
     create.before = [](RoadState& s) { s.url = "file://" + s.settings.page_path; };
     create.run = [](RoadState& s) {
-        IHttpSession* made = nullptr;
-        const int result = s.http_factory->CreateSession(AnalysisOptions{}, s.url.c_str(), HttpSessionParams{}, &made);
-        s.made = made != nullptr;
-        if (result >= 0) s.http_session = made;
-        return result;
+        return HandOut<IHttpSession>(s, [&s](IHttpSession** out) {
+            return s.Held<IHttpSessionFactory>()->CreateSession(AnalysisOptions{}, s.url.c_str(), HttpSessionParams{},
+                                                                out);
+        });
     };
     create.result = oru::result::Ok;
     create.name = Fixed("http CreateSession");
-    create.out_object = true;
     create.stops_road = true;
-    create.after = Fixed("http CreateSession");
     create.check_lines = true;
     create.check_holdings = true;
     steps.push_back(create);
 
-    AddOperationSteps(steps, golden, "http", &RoadState::http_session, "http session: the page, then a verdict", false);
+    AddOperationSteps<IHttpSession>(steps, golden, "http", "http session: the page, then a verdict", false);
 }
 
 void AddMailSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     RoadStep create;
     create.title = Fixed("mail->CreateSession(options, &session)");
-    create.when = [](const RoadState& s) { return s.mail_factory != nullptr; };
+    create.on = RoadObject::MailFactory;
     create.call = "CreateSession";
-    create.object = "mail_factory";
+    create.creates = RoadObject::MailSession;
     create.label = Fixed("CreateSession");
     create.run = [](RoadState& s) {
-        IMailSession* made = nullptr;
-        const int result = s.mail_factory->CreateSession(AnalysisOptions{}, &made);
-        s.made = made != nullptr;
-        if (result >= 0) s.mail_session = made;
-        return result;
+        return HandOut<IMailSession>(s, [&s](IMailSession** out) {
+            return s.Held<IMailSessionFactory>()->CreateSession(AnalysisOptions{}, out);
+        });
     };
     create.result = oru::result::Ok;
     create.name = Fixed("mail CreateSession");
-    create.out_object = true;
     create.stops_road = true;
-    create.after = Fixed("mail CreateSession");
     create.check_lines = true;
     create.check_holdings = true;
     steps.push_back(create);
 
-    AddOperationSteps(steps, golden, "mail", &RoadState::mail_session,
-                      "mail session: the message's pieces, then a verdict", true);
+    AddOperationSteps<IMailSession>(steps, golden, "mail", "mail session: the message's pieces, then a verdict", true);
 }
 
 void AddDkimStep(std::vector<RoadStep>& steps) {
@@ -627,13 +602,12 @@ void AddDkimStep(std::vector<RoadStep>& steps) {
     dkim.title = [](const RoadState& s) {
         return "service->GetDKIMIsWhiteDomain(" + QuotedBytes(s.message.domain) + ", &white)";
     };
-    dkim.when = [](const RoadState& s) { return s.service != nullptr; };
+    dkim.on = RoadObject::Service;
     dkim.call = "GetDKIMIsWhiteDomain";
-    dkim.object = "service";
     dkim.label = Fixed("GetDKIMIsWhiteDomain");
     dkim.run = [](RoadState& s) {
         s.white = true;
-        return s.service->GetDKIMIsWhiteDomain(s.message.domain.c_str(), &s.white);
+        return s.Held<IAntiPhishingService>()->GetDKIMIsWhiteDomain(s.message.domain.c_str(), &s.white);
     };
     dkim.note = [](RoadState& s, int) {
         s.Line(std::string("white: true before, ") + (s.white ? "true" : "false") + " after");
@@ -644,9 +618,7 @@ void AddDkimStep(std::vector<RoadStep>& steps) {
     };
     dkim.result = oru::result::Ok;
     dkim.rule = ResultRule::Always;
-    dkim.name = Fixed("GetDKIMIsWhiteDomain");
     dkim.stops_road = true;
-    dkim.after = Fixed("GetDKIMIsWhiteDomain");
     dkim.check_lines = true;
     steps.push_back(dkim);
 }
@@ -658,39 +630,37 @@ void AddDkimStep(std::vector<RoadStep>& steps) {
 void AddNullArgumentSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     struct Case {
         const char* label;
-        const char* object;
+        RoadObject on;
         const char* call;
         std::function<int(RoadState&)> run;
     };
     const Case cases[] = {
-        {"AppendHtml(empty range)", "http_session", "AppendHtml",
+        {"AppendHtml(empty range)", RoadObject::HttpSession, "AppendHtml",
          [](RoadState& s) {
              const unsigned char* const none = nullptr;
-             return Http(s.http_session)->AppendHtml(oru::types::range_t<const unsigned char*>{none, none});
+             return s.Held<IHttpSession>()->AppendHtml(oru::types::range_t<const unsigned char*>{none, none});
          }},
-        {"AddText(null)", "mail_session", "AddText",
-         [](RoadState& s) { return Mail(s.mail_session)->AddText(nullptr); }},
-        {"AddImage(null)", "mail_session", "AddImage",
-         [](RoadState& s) { return Mail(s.mail_session)->AddImage(nullptr); }},
-        {"AddAttachment(null, null, null)", "mail_session", "AddAttachment",
-         [](RoadState& s) { return Mail(s.mail_session)->AddAttachment(nullptr, nullptr, nullptr); }},
-        {"AddUrl(null, info)", "mail_session", "AddUrl",
-         [](RoadState& s) { return Mail(s.mail_session)->AddUrl(nullptr, Record<UrlInfo>(s)); }},
-        {"SetObjectOrigin(null)", "mail_session", "SetObjectOrigin",
-         [](RoadState& s) { return Mail(s.mail_session)->SetObjectOrigin(nullptr); }},
-        {"SetMessageSubject(null)", "mail_session", "SetMessageSubject",
-         [](RoadState& s) { return Mail(s.mail_session)->SetMessageSubject(nullptr); }},
+        {"AddText(null)", RoadObject::MailSession, "AddText",
+         [](RoadState& s) { return s.Held<IMailSession>()->AddText(nullptr); }},
+        {"AddImage(null)", RoadObject::MailSession, "AddImage",
+         [](RoadState& s) { return s.Held<IMailSession>()->AddImage(nullptr); }},
+        {"AddAttachment(null, null, null)", RoadObject::MailSession, "AddAttachment",
+         [](RoadState& s) { return s.Held<IMailSession>()->AddAttachment(nullptr, nullptr, nullptr); }},
+        {"AddUrl(null, info)", RoadObject::MailSession, "AddUrl",
+         [](RoadState& s) { return s.Held<IMailSession>()->AddUrl(nullptr, Record<UrlInfo>(s)); }},
+        {"SetObjectOrigin(null)", RoadObject::MailSession, "SetObjectOrigin",
+         [](RoadState& s) { return s.Held<IMailSession>()->SetObjectOrigin(nullptr); }},
+        {"SetMessageSubject(null)", RoadObject::MailSession, "SetMessageSubject",
+         [](RoadState& s) { return s.Held<IMailSession>()->SetMessageSubject(nullptr); }},
     };
     bool first = true;
     for (const Case& c : cases) {
-        const bool http = std::string(c.object) == "http_session";
+        const bool http = c.on == RoadObject::HttpSession;
         RoadStep misuse;
         if (first) misuse.title = Fixed("misuse: empty and null arguments of the sessions' operations and DKIM");
         first = false;
-        misuse.when = [http](const RoadState& s) {
-            return s.settings.misuse && (http ? s.http_session != nullptr : s.mail_session != nullptr);
-        };
-        misuse.object = c.object;
+        misuse.misuse = true;
+        misuse.on = c.on;
         misuse.call = c.call;
         misuse.label = Fixed(c.label);
         misuse.run = c.run;
@@ -705,119 +675,53 @@ void AddNullArgumentSteps(std::vector<RoadStep>& steps, const GoldenLines& golde
         }
         misuse.rule = ResultRule::Always;
         misuse.result = oru::result::Ok;
-        misuse.name = Fixed(c.label);
-        misuse.after = Fixed(c.label);
         misuse.check_lines = true;
         misuse.lines = {golden.SessionLine(http ? golden.http_tag : golden.mail_tag, c.call)};
         steps.push_back(misuse);
     }
     RoadStep dkim;
-    dkim.when = [](const RoadState& s) { return s.settings.misuse && s.service != nullptr; };
-    dkim.object = "service";
+    dkim.misuse = true;
+    dkim.on = RoadObject::Service;
     dkim.call = "GetDKIMIsWhiteDomain";
     dkim.label = Fixed("GetDKIMIsWhiteDomain(null, &white)");
     dkim.run = [](RoadState& s) {
         s.white = true;
-        return s.service->GetDKIMIsWhiteDomain(nullptr, &s.white);
+        return s.Held<IAntiPhishingService>()->GetDKIMIsWhiteDomain(nullptr, &s.white);
     };
     dkim.then = [](RoadState& s, int) {
         s.Expect(!s.white, "GetDKIMIsWhiteDomain answered that null is a white domain");
     };
     dkim.rule = ResultRule::Always;
     dkim.result = oru::result::Ok;
-    dkim.name = Fixed("GetDKIMIsWhiteDomain(null, &white)");
-    dkim.after = Fixed("GetDKIMIsWhiteDomain(null, &white)");
     dkim.check_lines = true;
     steps.push_back(dkim);
 }
 
-// An object of the road the host releases: how to find it and forget it, the
-// count its release must leave, and the live-object answer then.
-struct Release {
-    const char* name;
-    const char* object;
-    std::function<oru::IObject*(const RoadState&)> held;
-    std::function<void(RoadState&)> clear;
-    int count;
-    int live;  // the module's live-object answer after it
-};
-
-template <class T>
-Release Held(const char* name, const char* id, T* RoadState::*object, int count, int live = oru::result::False) {
-    return {name,
-            id,
-            [object](const RoadState& s) -> oru::IObject* { return s.*object; },
-            [object](RoadState& s) { s.*object = nullptr; },
-            count,
-            live};
-}
-
-// Every object the host holds, released in the order a host lets go: the
-// sessions, the session factories, the service, the service factory, the
-// factory object; with the count each release must leave and what the
-// module still holds after it.
+// Every object the host holds, released in the order a host lets go
+// (road_objects.h): the count each release must leave and what the module
+// still holds after it follow from the objects still held.
 void AddReleaseSteps(std::vector<RoadStep>& steps) {
-    const Release releases[] = {
-        Held("mail session", "mail_session", &RoadState::mail_session, 0),
-        Held("http session", "http_session", &RoadState::http_session, 0),
-        Held("mail session factory", "mail_factory", &RoadState::mail_factory, 2),
-        Held("http session factory", "http_factory", &RoadState::http_factory, 1),
-        Held("service", "service", &RoadState::service, 0),
-        Held("service factory", "service_factory", &RoadState::service_factory, 0),
-        Held("factory object", "factory", &RoadState::factory, 0, oru::result::Ok),
-    };
-    for (const auto& r : releases) {
-        const std::string call = std::string(r.name) + "->Release()";
+    for (const RoadObjectKind& kind : RoadObjects()) {
+        const std::string call = std::string(kind.shown) + "->Release()";
         RoadStep release;
         release.title = Fixed(call);
-        release.when = [held = r.held](const RoadState& s) { return held(s) != nullptr; };
-        release.object = r.object;
+        release.on = kind.object;
         release.call = "Release";
-        release.run = [held = r.held, clear = r.clear](RoadState& s) {
-            oru::IObject* const object = held(s);
-            clear(s);
-            return object->Release();
+        release.release = true;
+        release.run = [object = kind.object](RoadState& s) {
+            oru::IObject* const held = s.Held(object);
+            s.Held(object) = nullptr;
+            return held->Release();
         };
         release.name = Fixed(call);
-        release.count = r.count;
-        release.after = Fixed(call);
         release.check_lines = true;
         release.check_live = true;
-        release.live = r.live;
-        release.live_before_holdings = true;
         release.check_holdings = true;
         steps.push_back(release);
     }
 }
 
 }  // namespace
-
-Holdings HeldBy(const RoadState& state) {
-    // Each object the road holds and what it keeps on the host: the service
-    // factory its tagging tracer and locator wrapper (allocator 2, tracer 3,
-    // locator 2), its own allocator reference and its one block; the service
-    // and each session one allocator reference; the factory object and the
-    // session factories (the service itself) nothing of their own.
-    struct Keeps {
-        const void* object;
-        Holdings holdings;
-    };
-    const Keeps objects[] = {
-        {state.service_factory, {3, 3, 2, 1}},
-        {state.service, {1, 0, 0, 0}},
-        {state.http_session, {1, 0, 0, 0}},
-        {state.mail_session, {1, 0, 0, 0}},
-    };
-    Holdings held;
-    for (const Keeps& keeps : objects) {
-        if (keeps.object == nullptr) continue;
-        held.allocator += keeps.holdings.allocator;
-        held.tracer += keeps.holdings.tracer;
-        held.locator += keeps.holdings.locator;
-        held.blocks += keeps.holdings.blocks;
-    }
-    return held;
-}
 
 std::vector<RoadStep> RoadSteps(const GoldenLines& golden) {
     std::vector<RoadStep> steps;

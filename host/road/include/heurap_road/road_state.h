@@ -1,9 +1,10 @@
 // The objects of one road and what its calls work on: the host and module
-// it runs on, the inputs, the objects the module handed out, the steps'
-// out-values and records. The road driver owns one per road; the steps'
+// it runs on, the inputs, the objects the module handed out (by name, see
+// road_objects.h), the steps' out-values and records. The road driver owns one per road; the steps'
 // callables read and write it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "heurap_road/finding.h"
 #include "heurap_road/mail_message.h"
 #include "heurap_road/record_bytes.h"
+#include "heurap_road/road_objects.h"
 #include "heurap_road/road_settings.h"
 #include "oru/interfaces/iobject_factory.h"
 
@@ -64,16 +66,27 @@ public:
     // The time of every module call, by call.
     CallTimes times;
 
-    oru::IObjectFactory* factory = nullptr;
-    IAntiPhishingServiceFactory* service_factory = nullptr;
-    IAntiPhishingService* service = nullptr;
-    IHttpSessionFactory* http_factory = nullptr;
-    IMailSessionFactory* mail_factory = nullptr;
-    IHttpSession* http_session = nullptr;
-    IMailSession* mail_session = nullptr;
+    // The object the module handed out under `object` (null: none held).
+    oru::IObject*& Held(RoadObject object) { return m_objects[static_cast<std::size_t>(object)]; }
+    oru::IObject* Held(RoadObject object) const { return m_objects[static_cast<std::size_t>(object)]; }
+    // The same, by the interface it is held by: Held<IHttpSession>().
+    template <class I>
+    I* Held() const {
+        constexpr RoadObject object = ObjectOf(I::IID);
+        static_assert(object != RoadObject::Module, "not an interface the road holds an object by");
+        return static_cast<I*>(Held(object));
+    }
+    // What the module holds on the host, over what it held before the road,
+    // while the objects held are alive.
+    Holdings Holding() const;
+    // How many of the objects held are the module object `object` is.
+    int HandlesOf(RoadObject object) const;
+    // The module's live-object answer while these objects are held.
+    int LiveAnswer() const;
 
-    // Set by a step's call that hands out an object: whether it did.
-    bool made = false;
+    // Set by a step's call to the object it handed out (null: none); the
+    // driver keeps it under the step's `creates` after a success.
+    oru::IObject* handed = nullptr;
     // A step's out-values, which its later callables look at.
     void* out = nullptr;
     oru::IObjectFactory* factory_out = nullptr;
@@ -87,6 +100,7 @@ public:
     unsigned char record_before[16];
 
 private:
+    std::array<oru::IObject*, kRoadObjects> m_objects{};
     RoadRecorder* m_report = nullptr;
     std::string m_unreported;
 };
