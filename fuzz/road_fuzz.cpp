@@ -14,12 +14,15 @@
 // counted without replacing the sanitizer's malloc, and thousands of roads
 // run per second instead of one load and unload each.
 //
-// The session operations are the road table's steps (heurap_road), called
-// with the input's bytes as the page and the message's pieces; every call is
-// held to the table's rule for it (heurap_road/call_oracle.h): without a
-// fault its exact result and golden lines, under a fault a prefix of them
-// and, only on failure, the contract's one level-300 line and a code the
-// fault explains.
+// Its calls are the road table's steps (heurap_road): the creations, the
+// session operations, the careless host's calls and the releases, each made
+// on an object the input picks among those held, with the input's bytes as
+// the page, the URL and the message's pieces; to them it adds what the table
+// does not call (any class id, any interface id, a query of every object,
+// an HTTP session over an external data source). Every call is held to the
+// table's rule for it (heurap_road/call_oracle.h): without a fault its exact
+// result and golden lines, under a fault a prefix of them and, only on
+// failure, the contract's one level-300 line and a code the fault explains.
 //
 // Properties: no crash or sanitizer report; every call as its rule says;
 // every result a success with its out-value or a failure with the out-value
@@ -42,15 +45,16 @@
 #include "oru/interfaces/itrace_level_query.h"
 #include "oru/interfaces/module_exports.h"
 #include "process_heap_faults.h"
-#include "tests/road/road.h"
 #include "trace/trace.h"
 
 namespace {
 
-enum class Kind { Object, ObjectFactory, ServiceFactory, Service, HttpFactory, MailFactory, HttpSession, MailSession };
+using heurap::host::RoadObject;
 
 struct Held {
-    Kind kind;
+    // RoadObject::Module: an object known only as oru::IObject (a query's
+    // answer for an interface the road holds nothing by).
+    RoadObject kind;
     oru::IObject* object;
     // Made while a lookup gave a null pointer: it may have no tracer, and
     // what it and the objects made from it write may be missing.
@@ -67,27 +71,6 @@ const unsigned kIids[] = {oru::IObject::IID,
                           IMailSession::IID,
                           oru::ITracer::IID,
                           0x12345678u};
-
-Kind KindOf(unsigned iid) {
-    switch (iid) {
-        case oru::IObjectFactory::IID:
-            return Kind::ObjectFactory;
-        case IAntiPhishingServiceFactory::IID:
-            return Kind::ServiceFactory;
-        case IAntiPhishingService::IID:
-            return Kind::Service;
-        case IHttpSessionFactory::IID:
-            return Kind::HttpFactory;
-        case IMailSessionFactory::IID:
-            return Kind::MailFactory;
-        case IHttpSession::IID:
-            return Kind::HttpSession;
-        case IMailSession::IID:
-            return Kind::MailSession;
-        default:
-            return Kind::Object;
-    }
-}
 
 const int kCodes[] = {oru::result::NoInterface, oru::result::OutOfMemory, oru::result::NotImplemented,
                       oru::result::InvalidArgument, static_cast<int>(0x8000004bu)};
@@ -232,38 +215,62 @@ private:
     std::string m_description;
 };
 
-// The road table's steps, whose rules and session calls the fuzzer uses.
+// The road table, whose steps the fuzzer makes and whose rules it holds
+// every call to.
 const std::vector<heurap::host::RoadStep>& Steps() {
     static const std::vector<heurap::host::RoadStep> steps = heurap::host::RoadSteps(heurap::host::ModuleGoldenLines());
     return steps;
 }
 
-// The table's step for `call` on `object`: the host's own call, which
-// succeeds, rather than a careless host's.
-const heurap::host::RoadStep& StepOf(const std::string& object, const std::string& call) {
-    const heurap::host::RoadStep* found = nullptr;
+// The table's steps on `kind` the fuzzer takes as they are: creations, the
+// sessions' operations, the careless host's calls, the DKIM queries; for an
+// object, also its release. The table's queries are left out: they hold the
+// road's own count of the factory object, and the fuzzer queries every
+// object with every id itself.
+std::vector<const heurap::host::RoadStep*> StepsOn(RoadObject kind, bool release) {
+    std::vector<const heurap::host::RoadStep*> found;
     for (const heurap::host::RoadStep& step : Steps()) {
-        if (step.object != object || step.call != call) continue;
-        if (step.result == oru::result::Ok) return step;
-        if (found == nullptr) found = &step;
+        if (step.on == kind && step.release == release && step.call != "QueryInterface") found.push_back(&step);
     }
-    if (found == nullptr) Fail("the road table has no step " + object + "." + call);
-    return *found;
+    if (found.empty()) Fail(std::string("the road table has no step on ") + heurap::host::ObjectId(kind));
+    return found;
 }
 
-// The rule of a step, with another result (the careless host's calls, a
-// query of another interface).
-heurap::host::CallRule RuleOf(const std::string& object, const std::string& call, int result,
-                              std::vector<heurap::host::ExpectedLine> lines = {}) {
-    heurap::host::CallRule rule = StepOf(object, call).Rule();
+// The table's calls of the entry point that makes the factory object.
+const std::vector<const heurap::host::RoadStep*>& EntrySteps() {
+    static const std::vector<const heurap::host::RoadStep*> entries = [] {
+        std::vector<const heurap::host::RoadStep*> found;
+        for (const heurap::host::RoadStep* step : StepsOn(RoadObject::Module, false)) {
+            if (step->call == "oruGetObjectFactory") found.push_back(step);
+        }
+        return found;
+    }();
+    return entries;
+}
+
+// The rule of the table's step `call` on `kind` that gives `result`, for a
+// call of the fuzzer's own (any class id, any interface id); without one,
+// the first such step's with that result and no line.
+heurap::host::CallRule RuleOf(RoadObject kind, const std::string& call, int result) {
+    const heurap::host::RoadStep* first = nullptr;
+    for (const heurap::host::RoadStep& step : Steps()) {
+        if (step.on != kind || step.call != call) continue;
+        if (step.result == result) return step.Rule();
+        if (first == nullptr) first = &step;
+    }
+    if (first == nullptr) Fail(std::string("the road table has no step ") + heurap::host::ObjectId(kind) + "." + call);
+    heurap::host::CallRule rule = first->Rule();
     rule.success = result;
-    rule.lines = std::move(lines);
+    rule.lines.clear();
     return rule;
 }
 
 class Road {
 public:
-    explicit Road(FuzzedDataProvider& data) : host(m_road_host.host), m_data(data) { m_settings.check = true; }
+    explicit Road(FuzzedDataProvider& data) : host(m_road_host.host), m_data(data) {
+        m_settings.check = true;
+        m_road_host.loader.UseLinked(&oruGetObjectFactory, &oruCanUnloadModule);
+    }
 
     // Releases what is left, in the order the input chooses.
     void ReleaseAll() {
@@ -273,7 +280,7 @@ public:
     void Step() {
         const unsigned op = m_data.ConsumeIntegralInRange<unsigned>(0, 7);
         if (op == 0 || m_held.empty()) {
-            GetObjectFactory();
+            Entry();
             return;
         }
         const std::size_t index = m_data.ConsumeIntegralInRange<std::size_t>(0, m_held.size() - 1);
@@ -287,7 +294,7 @@ public:
             case 3: {
                 const int answer = m_held.empty() ? oru::result::Ok : oru::result::False;
                 Faults faults(host, m_data);
-                faults.Run("oruCanUnloadModule", RuleOf("module", "oruCanUnloadModule", answer),
+                faults.Run("oruCanUnloadModule", RuleOf(RoadObject::Module, "oruCanUnloadModule", answer),
                            [] { return oruCanUnloadModule(); });
                 return;
             }
@@ -298,15 +305,18 @@ public:
     }
 
 private:
-    // The road's host (its loader stays unused: the module is linked in).
+    // The road's host; its loader gives the entry points linked in.
     heurap::host::RoadHost m_road_host{oru::ITracer::Debug};
 
 public:
     heurap::host::Host& host;
 
 private:
-    template <class I>
-    void Keep(Kind kind, int code, I* out, const char* step, bool quiet) {
+    std::string Text(std::size_t max) { return m_data.ConsumeRandomLengthString(max); }
+
+    // Keeps what a call of the fuzzer's own handed out: a success must hand
+    // out its object, a failure must leave the out-value null.
+    void Keep(RoadObject kind, int code, oru::IObject* out, const char* step, bool quiet) {
         if (code < 0) {
             Check(out == nullptr, std::string(step) + ": a failure with an out-value");
             return;
@@ -315,61 +325,12 @@ private:
         m_held.push_back({kind, out, quiet});
     }
 
-    std::string Text(std::size_t max) { return m_data.ConsumeRandomLengthString(max); }
-
-    void GetObjectFactory() {
-        const bool served = m_data.ConsumeIntegralInRange<unsigned>(0, 15) != 0;
-        const unsigned class_id = served ? AntiPhishingFactoryClassId : m_data.ConsumeIntegral<unsigned>();
-        const bool unserved = class_id != AntiPhishingFactoryClassId;
-        Faults faults(host, m_data);
-        oru::IObjectFactory* factory = nullptr;
-        const int code = faults.Run(
-            "oruGetObjectFactory",
-            RuleOf("module", "oruGetObjectFactory", unserved ? oru::result::NotImplemented : oru::result::Ok),
-            [&] { return oruGetObjectFactory(&host.locator, class_id, &factory); });
-        Keep(Kind::ObjectFactory, code, factory, "oruGetObjectFactory", faults.NullLookup());
-    }
-
-    void Release(std::size_t index) {
-        const Held held = m_held[index];
-        m_held.erase(m_held.begin() + index);
-        Faults faults(host, m_data);
-        faults.Quiet(held.quiet);
-        faults.Run("Release", StepOf("factory", "Release").Rule(), [&] {
-            held.object->Release();
-            return 0;  // the count is the object's own affair here
-        });
-    }
-
-    void Query(std::size_t index) {
-        const unsigned iid = m_data.PickValueInArray(kIids);
-        Faults faults(host, m_data);
-        faults.Quiet(m_held[index].quiet);
-        void* out = nullptr;
-        int answered = oru::result::NoInterface;
-        const int code = faults.Run("QueryInterface", RuleOf("factory", "QueryInterface", oru::result::Ok), [&] {
-            answered = m_held[index].object->QueryInterface(iid, &out);
-            // An interface the object does not answer is its one other result.
-            return answered == oru::result::NoInterface ? 0 : answered;
-        });
-        if (code == 0 && answered == oru::result::NoInterface) {
-            Check(out == nullptr, "QueryInterface: an unanswered interface with an out-value");
-            return;
-        }
-        Keep(KindOf(iid), answered, static_cast<oru::IObject*>(out), "QueryInterface", m_held[index].quiet);
-    }
-
-    // A session operation of the road table on `session`, with the input's
-    // bytes as the page and the message's pieces.
-    template <class Session>
-    void Operate(const Held& held, Session* session, Session* heurap::host::RoadState::*slot,
-                 const std::string& object) {
-        std::vector<const heurap::host::RoadStep*> operations;
-        for (const heurap::host::RoadStep& step : Steps()) {
-            if (step.object == object && step.call != "Release") operations.push_back(&step);
-        }
-        const heurap::host::RoadStep& step =
-            *operations[m_data.ConsumeIntegralInRange<std::size_t>(0, operations.size() - 1)];
+    // Runs one of the table's steps on `held` (null for the entry points),
+    // with the input's bytes as the page, the URL and the message's pieces,
+    // and keeps the object it creates.
+    void Run(const heurap::host::RoadStep& step, const Held* held) {
+        heurap::host::RoadSettings settings = m_settings;
+        settings.page_path = Text(200);
         heurap::host::MailMessage message;
         message.text.present = m_data.ConsumeBool();
         message.image.present = m_data.ConsumeBool();
@@ -379,140 +340,138 @@ private:
         message.url = Text(120);
         message.origin = Text(80);
         message.subject = Text(80);
-        heurap::host::RoadState state(m_settings, Text(600), std::move(message), m_road_host);
-        state.*slot = session;
+        message.domain = Text(64);
+        heurap::host::RoadState state(settings, Text(600), std::move(message), m_road_host);
+        if (held != nullptr) state.Held(step.on) = held->object;
         if (step.before) step.before(state);
-        Faults faults(host, m_data);
-        faults.Quiet(held.quiet);
-        const int code = faults.Run(step.call.c_str(), step.Rule(), [&] { return step.run(state); });
+        int code;
+        bool null_lookup;
+        {
+            Faults faults(host, m_data);
+            faults.Quiet(held != nullptr && held->quiet);
+            state.handed = nullptr;
+            // A release's count is the object's own affair here: the fuzzer
+            // holds any number of handles.
+            code = faults.Run(step.call.c_str(), step.Rule(), [&] {
+                const int result = step.run(state);
+                return step.release ? 0 : result;
+            });
+            null_lookup = faults.NullLookup();
+        }
+        const std::string id = std::string(step.Object()) + "." + step.call;
+        if (step.HandsOut()) {
+            Check((code >= 0) == (state.handed != nullptr),
+                  id + (code >= 0 ? ": a success without its out-value" : ": a failure with an out-value"));
+        }
         if (step.then) step.then(state, code);
-        Check(state.Unreported().empty(), step.call + ": " + state.Unreported());
+        Check(state.Unreported().empty(), id + ": " + state.Unreported());
+        step.Keep(state, code);
+        if (step.creates != RoadObject::Module && code >= 0) {
+            m_held.push_back({step.creates, state.handed, (held != nullptr && held->quiet) || null_lookup});
+        }
     }
 
+    template <class T>
+    const T& Pick(const std::vector<T>& from) {
+        return from[m_data.ConsumeIntegralInRange<std::size_t>(0, from.size() - 1)];
+    }
+
+    // The entry point: one of the table's calls of it, or any class id.
+    void Entry() {
+        if (m_data.ConsumeIntegralInRange<unsigned>(0, 15) != 0) {
+            Run(*Pick(EntrySteps()), nullptr);
+            return;
+        }
+        const unsigned class_id = m_data.ConsumeIntegral<unsigned>();
+        const bool served = class_id == AntiPhishingFactoryClassId;
+        Faults faults(host, m_data);
+        oru::IObjectFactory* factory = nullptr;
+        const int code = faults.Run(
+            "oruGetObjectFactory",
+            RuleOf(RoadObject::Module, "oruGetObjectFactory", served ? oru::result::Ok : oru::result::NotImplemented),
+            [&] { return oruGetObjectFactory(&host.locator, class_id, &factory); });
+        Keep(RoadObject::Factory, code, factory, "oruGetObjectFactory", faults.NullLookup());
+    }
+
+    void Release(std::size_t index) {
+        const Held held = m_held[index];
+        m_held.erase(m_held.begin() + index);
+        if (held.kind != RoadObject::Module) {
+            Run(*StepsOn(held.kind, true).front(), &held);
+            return;
+        }
+        Faults faults(host, m_data);
+        faults.Quiet(held.quiet);
+        faults.Run("Release", StepsOn(RoadObject::Factory, true).front()->Rule(), [&] {
+            held.object->Release();
+            return 0;
+        });
+    }
+
+    // Any interface of any object; its rule the table's query's.
+    void Query(std::size_t index) {
+        const unsigned iid = m_data.PickValueInArray(kIids);
+        Faults faults(host, m_data);
+        faults.Quiet(m_held[index].quiet);
+        void* out = nullptr;
+        int answered = oru::result::NoInterface;
+        const int code =
+            faults.Run("QueryInterface", RuleOf(RoadObject::Factory, "QueryInterface", oru::result::Ok), [&] {
+                answered = m_held[index].object->QueryInterface(iid, &out);
+                // An interface the object does not answer is its one other result.
+                return answered == oru::result::NoInterface ? 0 : answered;
+            });
+        if (code == 0 && answered == oru::result::NoInterface) {
+            Check(out == nullptr, "QueryInterface: an unanswered interface with an out-value");
+            return;
+        }
+        Keep(heurap::host::ObjectOf(iid), answered, static_cast<oru::IObject*>(out), "QueryInterface",
+             m_held[index].quiet);
+    }
+
+    // A call on a held object: one of the table's steps on its kind, or one
+    // of the calls the table does not make (CreateInstance of any
+    // interface, an HTTP session over an external data source).
     void Use(std::size_t index) {
         const Held held = m_held[index];
-        const unsigned what = m_data.ConsumeIntegralInRange<unsigned>(0, 7);
-        switch (held.kind) {
-            case Kind::Object:
-                Query(index);
-                return;
-            case Kind::ObjectFactory: {
-                const unsigned iid =
-                    m_data.ConsumeBool() ? IAntiPhishingServiceFactory::IID : m_data.PickValueInArray(kIids);
-                const bool served = iid == IAntiPhishingServiceFactory::IID || iid == oru::IObject::IID;
-                Faults faults(host, m_data);
-                faults.Quiet(held.quiet);
-                void* out = nullptr;
-                const int code = faults.Run(
-                    "CreateInstance",
-                    RuleOf("factory", "CreateInstance", served ? oru::result::Ok : oru::result::NoInterface), [&] {
-                        return static_cast<oru::IObjectFactory*>(held.object)->CreateInstance(&host.locator, iid, &out);
-                    });
-                Keep(KindOf(iid), code, static_cast<oru::IObject*>(out), "CreateInstance",
-                     held.quiet || faults.NullLookup());
-                return;
-            }
-            case Kind::ServiceFactory: {
-                oru::IIO* io = what == 0 ? nullptr : &host.io;
-                IAntiPhishingService* const preset = what == 1 ? road::Sentinel<IAntiPhishingService>() : nullptr;
-                const heurap::host::GoldenLines& golden = heurap::host::ModuleGoldenLines();
-                const heurap::host::CallRule rule =
-                    io == nullptr ? RuleOf("service_factory", "CreateAntiPhishingService", oru::result::Unexpected,
-                                           {golden.ArgumentCheck(67)})
-                    : preset != nullptr ? RuleOf("service_factory", "CreateAntiPhishingService",
-                                                 oru::result::Unexpected, {golden.ArgumentCheck(69)})
-                                        : StepOf("service_factory", "CreateAntiPhishingService").Rule();
-                Faults faults(host, m_data);
-                faults.Quiet(held.quiet);
-                IAntiPhishingService* service = preset;
-                const int code = faults.Run("CreateAntiPhishingService", rule, [&] {
-                    return static_cast<IAntiPhishingServiceFactory*>(held.object)
-                        ->CreateAntiPhishingService(io, &service);
-                });
-                if (io == nullptr || preset) {
-                    Check(service == preset, "CreateAntiPhishingService changed *service");
-                    return;
-                }
-                Keep(Kind::Service, code, service, "CreateAntiPhishingService", held.quiet || faults.NullLookup());
-                return;
-            }
-            case Kind::Service: {
-                auto* service = static_cast<IAntiPhishingService*>(held.object);
-                if (what < 3) {
-                    Faults faults(host, m_data);
-                    faults.Quiet(held.quiet);
-                    IHttpSessionFactory* factory = nullptr;
-                    Keep(Kind::HttpFactory,
-                         faults.Run("GetHttpSessionFactory", StepOf("service", "GetHttpSessionFactory").Rule(),
-                                    [&] { return service->GetHttpSessionFactory(&factory); }),
-                         factory, "GetHttpSessionFactory", held.quiet);
-                } else if (what < 6) {
-                    Faults faults(host, m_data);
-                    faults.Quiet(held.quiet);
-                    IMailSessionFactory* factory = nullptr;
-                    Keep(Kind::MailFactory,
-                         faults.Run("GetMailSessionFactory", StepOf("service", "GetMailSessionFactory").Rule(),
-                                    [&] { return service->GetMailSessionFactory(&factory); }),
-                         factory, "GetMailSessionFactory", held.quiet);
-                } else {
-                    const std::string domain = Text(64);
-                    const bool null_domain = m_data.ConsumeBool();
-                    const bool null_white = m_data.ConsumeBool();
-                    Faults faults(host, m_data);
-                    faults.Quiet(held.quiet);
-                    bool white = true;
-                    const int code =
-                        faults.Run("GetDKIMIsWhiteDomain",
-                                   RuleOf("service", "GetDKIMIsWhiteDomain",
-                                          null_white ? oru::result::InvalidArgument : oru::result::Ok),
-                                   [&] {
-                                       return service->GetDKIMIsWhiteDomain(null_domain ? nullptr : domain.c_str(),
-                                                                            null_white ? nullptr : &white);
-                                   });
-                    if (code == 0) Check(!white, "GetDKIMIsWhiteDomain answered true");
-                }
-                return;
-            }
-            case Kind::HttpFactory: {
-                const std::string url = Text(200);
-                const bool external = m_data.ConsumeBool();
-                Faults faults(host, m_data);
-                faults.Quiet(held.quiet);
-                IHttpSession* session = nullptr;
-                auto* factory = static_cast<IHttpSessionFactory*>(held.object);
-                const int code = faults.Run(
-                    "IHttpSessionFactory::CreateSession", StepOf("http_factory", "CreateSession").Rule(), [&] {
-                        return external ? factory->CreateSessionWithExternalDataSource(
-                                              AnalysisOptions(), url.c_str(), HttpSessionParams(), nullptr, &session)
-                                        : factory->CreateSession(AnalysisOptions(), url.c_str(), HttpSessionParams(),
-                                                                 &session);
-                    });
-                Keep(Kind::HttpSession, code, session, "IHttpSessionFactory::CreateSession",
-                     held.quiet || faults.NullLookup());
-                return;
-            }
-            case Kind::MailFactory: {
-                Faults faults(host, m_data);
-                faults.Quiet(held.quiet);
-                IMailSession* session = nullptr;
-                const int code = faults.Run("IMailSessionFactory::CreateSession",
-                                            StepOf("mail_factory", "CreateSession").Rule(), [&] {
-                                                return static_cast<IMailSessionFactory*>(held.object)
-                                                    ->CreateSession(AnalysisOptions(), &session);
-                                            });
-                Keep(Kind::MailSession, code, session, "IMailSessionFactory::CreateSession",
-                     held.quiet || faults.NullLookup());
-                return;
-            }
-            case Kind::HttpSession:
-                Operate(held, static_cast<IHttpSession*>(held.object), &heurap::host::RoadState::http_session,
-                        "http_session");
-                return;
-            case Kind::MailSession:
-                Operate(held, static_cast<IMailSession*>(held.object), &heurap::host::RoadState::mail_session,
-                        "mail_session");
-                return;
+        if (held.kind == RoadObject::Module) {
+            Query(index);
+            return;
         }
+        const unsigned own = m_data.ConsumeIntegralInRange<unsigned>(0, 7);
+        if (own == 0 && held.kind == RoadObject::Factory) {
+            const unsigned iid = m_data.PickValueInArray(kIids);
+            const bool served = iid == IAntiPhishingServiceFactory::IID || iid == oru::IObject::IID;
+            Faults faults(host, m_data);
+            faults.Quiet(held.quiet);
+            void* out = nullptr;
+            const int code = faults.Run(
+                "CreateInstance",
+                RuleOf(RoadObject::Factory, "CreateInstance", served ? oru::result::Ok : oru::result::NoInterface),
+                [&] {
+                    return static_cast<oru::IObjectFactory*>(held.object)->CreateInstance(&host.locator, iid, &out);
+                });
+            Keep(heurap::host::ObjectOf(iid), code, static_cast<oru::IObject*>(out), "CreateInstance",
+                 held.quiet || faults.NullLookup());
+            return;
+        }
+        if (own == 0 && held.kind == RoadObject::HttpFactory) {
+            const std::string url = Text(200);
+            Faults faults(host, m_data);
+            faults.Quiet(held.quiet);
+            IHttpSession* session = nullptr;
+            const int code =
+                faults.Run("CreateSessionWithExternalDataSource",
+                           RuleOf(RoadObject::HttpFactory, "CreateSession", oru::result::Ok), [&] {
+                               return static_cast<IHttpSessionFactory*>(held.object)
+                                   ->CreateSessionWithExternalDataSource(AnalysisOptions(), url.c_str(),
+                                                                         HttpSessionParams(), nullptr, &session);
+                           });
+            Keep(RoadObject::HttpSession, code, session, "CreateSessionWithExternalDataSource",
+                 held.quiet || faults.NullLookup());
+            return;
+        }
+        Run(*Pick(StepsOn(held.kind, false)), &held);
     }
 
     heurap::host::RoadSettings m_settings;
@@ -531,40 +490,24 @@ void RunInput(const std::uint8_t* bytes, std::size_t size) {
     Check(oruCanUnloadModule() == 0, "a module object alive after every release");
 }
 
-// One whole road with every object and every session operation, the module
-// linked into this program.
-void WholeRoad(heurap::host::Host& host) {
-    oru::objptr_t<IAntiPhishingServiceFactory> factory;
-    oru::objptr_t<IAntiPhishingService> service;
-    oru::objptr_t<IHttpSessionFactory> http_factory;
-    oru::objptr_t<IMailSessionFactory> mail_factory;
-    oru::objptr_t<IHttpSession> http;
-    oru::objptr_t<IMailSession> mail;
-    if (road::CreateFactory(&oruGetObjectFactory, &host.locator, &factory) < 0 ||
-        factory->CreateAntiPhishingService(&host.io, service.put()) < 0 ||
-        service->GetHttpSessionFactory(http_factory.put()) < 0 ||
-        service->GetMailSessionFactory(mail_factory.put()) < 0 ||
-        http_factory->CreateSession(AnalysisOptions(), "http://example.test/", HttpSessionParams(), http.put()) < 0 ||
-        mail_factory->CreateSession(AnalysisOptions(), mail.put()) < 0) {
-        return;
+// One whole road of the table, misuse included, the module linked into this
+// program.
+void WholeRoad() {
+    heurap::host::RoadSettings settings;
+    settings.misuse = true;
+    heurap::host::RoadHost road_host(oru::ITracer::Debug);
+    road_host.loader.UseLinked(&oruGetObjectFactory, &oruCanUnloadModule);
+    heurap::host::MailMessage message;
+    message.text.present = message.image.present = message.attachment.present = true;
+    heurap::host::RoadState state(settings, "<form><input type=password></form>", std::move(message), road_host);
+    for (const heurap::host::RoadStep& step : Steps()) {
+        if (!step.RunsOn(state)) continue;
+        if (step.before) step.before(state);
+        state.handed = nullptr;
+        const int code = step.run(state);
+        step.Keep(state, code);
+        if (step.then) step.then(state, code);
     }
-    static const unsigned char page[] = "<form><input type=password></form>";
-    Verdict verdict;
-    HeuristicVerdictInfo info{false};
-    UrlInfo url;
-    bool white = true;
-    http->AppendHtml(oru::types::range_t<const unsigned char*>{page, page + sizeof page - 1});
-    http->GetVerdict(verdict);
-    http->GetHeuristicVerdictInfo(info);
-    mail->AddText(&host.io);
-    mail->AddImage(&host.io);
-    mail->AddAttachment("a.pdf", "application/pdf", &host.io);
-    mail->AddUrl("http://example.test/login", url);
-    mail->SetObjectOrigin("mail.example.test");
-    mail->SetMessageSubject("Your account");
-    mail->GetVerdict(verdict);
-    mail->GetHeuristicVerdictInfo(info);
-    service->GetDKIMIsWhiteDomain("example.test", &white);
 }
 
 }  // namespace
@@ -573,15 +516,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // One whole road first, and one exception through the module, so that
     // what the process makes once (the runtime's lazy state, the unwinder's
     // tables at the first throw) is not taken for a leak.
+    WholeRoad();
+    EntrySteps();  // made once
     heurap::host::Host host;
-    WholeRoad(host);
     oru::IObjectFactory* factory = nullptr;
     {
         fuzzheap::Window window(1);
         oruGetObjectFactory(&host.locator, AntiPhishingFactoryClassId, &factory);
     }
     if (factory) factory->Release();
-    Steps();  // makes the table
     return 0;
 }
 

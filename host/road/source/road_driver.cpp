@@ -257,9 +257,7 @@ void RoadDriver::RunStep(const RoadStep& step) {
     EnterThreadCall(m_thread, step.Object(), step.call.c_str());
     const int result = m_state.Enter(step.call.c_str(), [&] { return step.run(m_state); });
     LeaveThreadCall(m_thread);
-    // What a success hands out is kept under its name; what a failure left
-    // behind is never touched.
-    if (step.creates != RoadObject::Module) m_state.Held(step.creates) = result >= 0 ? m_state.handed : nullptr;
+    step.Keep(m_state, result);
     if (step.stops_road) Stopped(step.call.c_str(), result);
     if (step.label) m_report->Result(step.label(m_state), result);
     if (step.note) step.note(m_state, result);

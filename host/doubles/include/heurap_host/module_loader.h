@@ -35,6 +35,12 @@ public:
     // or dlclose fails.
     bool Unload();
     bool Loaded() const { return m_handle != nullptr; }
+    // Takes the entry points of a module linked into this program instead of
+    // loading one (a fuzzer's): nothing is loaded, the entries are these.
+    void UseLinked(oru::GetObjectFactoryFn get_object_factory, oru::CanUnloadModuleFn can_unload_module) {
+        m_get_object_factory = get_object_factory;
+        m_can_unload_module = can_unload_module;
+    }
 
     // The entry points of the loaded module (null when none is loaded).
     oru::GetObjectFactoryFn GetObjectFactory() const { return m_get_object_factory; }

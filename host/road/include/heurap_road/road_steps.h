@@ -101,6 +101,11 @@ struct RoadStep {
     const char* Object() const { return ObjectId(on); }
     bool HandsOut() const { return out_object || creates != RoadObject::Module; }
     bool Checks() const { return check_lines || check_holdings || check_live; }
+    // After the call: what a success handed out is kept under `creates`;
+    // what a failure left behind is never touched.
+    void Keep(RoadState& state, int result) const {
+        if (creates != RoadObject::Module) state.Held(creates) = result >= 0 ? state.handed : nullptr;
+    }
     // Whether the step runs on `state`: its object held, misuse steps only
     // with misuse, and its guard.
     bool RunsOn(const RoadState& state) const {
