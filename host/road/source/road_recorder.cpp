@@ -3,50 +3,20 @@
 
 #include <cstdio>
 
-#include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service.h"
-#include "content_filtering/services/anti_phishing/interfaces/i_anti_phishing_service_factory.h"
-#include "content_filtering/services/anti_phishing/interfaces/i_http_session.h"
-#include "content_filtering/services/anti_phishing/interfaces/i_http_session_factory.h"
-#include "content_filtering/services/anti_phishing/interfaces/i_mail_session.h"
-#include "content_filtering/services/anti_phishing/interfaces/i_mail_session_factory.h"
+#include "heurap_host/known_interfaces.h"
 #include "heurap_host/result_text.h"
 #include "heurap_host/visible_bytes.h"
 #include "heurap_road/road_steps.h"
-#include "oru/interfaces/iallocator.h"
-#include "oru/interfaces/iobject.h"
-#include "oru/interfaces/iobject_factory.h"
-#include "oru/interfaces/iservice_locator.h"
-#include "oru/interfaces/itrace_level_query.h"
-#include "oru/interfaces/itracer.h"
 
 namespace heurap {
 namespace host {
 
 std::string InterfaceName(unsigned iid) {
-    struct Name {
-        unsigned iid;
-        const char* name;
-    };
-    static const Name kNames[] = {
-        {oru::IObject::IID, "IObject"},
-        {oru::IObjectFactory::IID, "IObjectFactory"},
-        {oru::IServiceLocator::IID, "IServiceLocator"},
-        {oru::ITracer::IID, "ITracer"},
-        {oru::IAllocator::IID, "IAllocator"},
-        {ITraceLevelQuery::IID, "ITraceLevelQuery"},
-        {IAntiPhishingServiceFactory::IID, "IAntiPhishingServiceFactory"},
-        {IAntiPhishingService::IID, "IAntiPhishingService"},
-        {IHttpSessionFactory::IID, "IHttpSessionFactory"},
-        {IMailSessionFactory::IID, "IMailSessionFactory"},
-        {IHttpSession::IID, "IHttpSession"},
-        {IMailSession::IID, "IMailSession"},
-    };
     char digits[16];
     std::snprintf(digits, sizeof digits, "0x%08x", iid);
-    for (const Name& name : kNames) {
-        if (name.iid == iid) return std::string(digits) + " (" + name.name + ")";
-    }
-    return digits;
+    const KnownInterface* known = FindKnownInterface(iid);
+    if (known == nullptr) return digits;
+    return std::string(digits) + " (" + known->name + ")";
 }
 
 std::string HexBytes(const unsigned char* bytes, std::size_t length) {

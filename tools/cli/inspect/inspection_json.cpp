@@ -2,7 +2,7 @@
 #include "tools/cli/inspect/inspection_json.h"
 
 #include "tools/cli/inspect/finding_counts.h"
-#include "tools/cli/inspect/known_interfaces.h"
+#include "tools/cli/inspect/probed_interfaces.h"
 
 namespace heurap {
 namespace tool {

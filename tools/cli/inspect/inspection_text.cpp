@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tools/cli/inspect/finding_counts.h"
-#include "tools/cli/inspect/known_interfaces.h"
+#include "tools/cli/inspect/probed_interfaces.h"
 
 namespace heurap {
 namespace tool {

@@ -13,8 +13,8 @@
 #include "heurap_host/module_loader.h"
 #include "oru/interfaces/iobject_factory.h"
 #include "tools/cli/inspect/contracts.h"
-#include "tools/cli/inspect/known_interfaces.h"
 #include "tools/cli/inspect/object_rules.h"
+#include "tools/cli/inspect/probed_interfaces.h"
 #include "tools/cli/inspect/rule_verdict.h"
 
 namespace heurap {

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "tools/cli/inspect/contracts.h"
-#include "tools/cli/inspect/known_interfaces.h"
+#include "tools/cli/inspect/probed_interfaces.h"
 #include "tools/cli/inspect/rule_verdict.h"
 
 namespace heurap {
