@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -225,15 +226,15 @@ void SetUpChild(pid_t parent, const ChildSettings& settings, int crash_fd, int p
 
 [[noreturn]] void RunChild(int fd, const std::function<int(RunEvents&)>& body) {
     int status = kToolFailure;
-    EventWriter writer(fd);
-    g_child_observer = &writer;
+    const std::unique_ptr<RunEvents> writer = MakeEventWriter(fd);
+    g_child_observer = writer.get();
     try {
-        status = body(writer);
+        status = body(*writer);
     } catch (const std::bad_alloc&) {
-        writer.Error("out of memory in the tool itself");
+        writer->Error("out of memory in the tool itself");
         status = kToolFailure;
     } catch (const std::exception& error) {
-        writer.Error(std::string("the tool failed: ") + error.what());
+        writer->Error(std::string("the tool failed: ") + error.what());
         status = kToolFailure;
     }
     close(fd);
