@@ -39,16 +39,11 @@
 #include "exit_status.h"
 #include "heurap_road/module_calls.h"
 #include "heurap_road/thread_calls.h"
+#include "monotonic_clock.h"
 
 namespace heurap {
 namespace tool {
 namespace {
-
-long long NowMs() {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // The bytes of the progress pipe: one mark of progress, or a mark before the
 // calls the threads are in.
@@ -382,7 +377,7 @@ ChildEnd RunInChild(const ChildSettings& settings, RunEvents& target, const std:
     std::vector<char> buffer(65536);
     std::string progress_text;  // an unfinished report of the threads' calls
     const long long timeout_ms = static_cast<long long>(settings.timeout_seconds) * 1000;
-    long long deadline = NowMs() + timeout_ms;
+    long long deadline = MonotonicMs() + timeout_ms;
     bool open = true;
     bool ended = false;
     for (;;) {
@@ -399,7 +394,7 @@ ChildEnd RunInChild(const ChildSettings& settings, RunEvents& target, const std:
             end.signal = g_interruption;
             break;
         }
-        const long long left = deadline - NowMs();
+        const long long left = deadline - MonotonicMs();
         if (left <= 0) {
             end.kind = ChildEnd::Kind::TimedOut;
             break;
@@ -409,13 +404,13 @@ ChildEnd RunInChild(const ChildSettings& settings, RunEvents& target, const std:
         if (ready <= 0) continue;
         if (wait[1].revents != 0) DrainWake();
         if ((wait[2].revents & POLLIN) != 0 && ReadProgress(progress[0], &progress_text, &end.thread_calls)) {
-            deadline = NowMs() + timeout_ms;  // module calls returned: no hang
+            deadline = MonotonicMs() + timeout_ms;  // module calls returned: no hang
         }
         if (open && wait[0].revents != 0) {
             bool got_any = false;
             open = ReadEvents(events[0], reader, buffer, &got_any);
             // Every event is progress: the timeout counts from the last one.
-            if (got_any) deadline = NowMs() + timeout_ms;
+            if (got_any) deadline = MonotonicMs() + timeout_ms;
         }
     }
     close(events[0]);
