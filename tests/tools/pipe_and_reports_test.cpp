@@ -30,10 +30,9 @@ public:
     void Step(const StepName& step) override { Add("step " + Name(step)); }
     void Call(const std::string& call) override { Add("call " + call); }
     void Result(const std::string& call, int code) override { Add("result " + call + " " + std::to_string(code)); }
-    void Trace(const TraceMessage& message) override {
-        std::string sizes;
-        for (const unsigned size : message.sizes) sizes += std::to_string(size) + ",";
-        Add("trace " + std::to_string(message.level) + " " + sizes + " " + message.text);
+    void Trace(const TraceMessage& message) override { Add("trace " + Line(message)); }
+    void QuietTrace(const TraceMessage& message, const heurap::host::RoadPlace& place) override {
+        Add("quiet " + Line(message) + " in " + place.Describe());
     }
     void Note(const std::string& text) override { Add("note " + text); }
     void Record(const heurap::host::RecordBytes& record) override {
@@ -50,13 +49,20 @@ public:
     }
     void Check(const std::string& name, bool held) override { Add("check " + name + " " + std::to_string(held)); }
     void Timing(const std::vector<heurap::host::CallTime>& times) override {
-        for (const auto& time : times) Add("time " + time.call + " " + std::to_string(time.samples));
+        for (const auto& time : times) {
+            Add("time " + time.call + " " + std::to_string(time.samples) + " " + std::to_string(time.median_us));
+        }
     }
     void Error(const std::string& text) override { Add("error " + text); }
 
     std::vector<std::string> lines;
 
 private:
+    static std::string Line(const TraceMessage& message) {
+        std::string sizes;
+        for (const unsigned size : message.sizes) sizes += std::to_string(size) + ",";
+        return std::to_string(message.level) + " " + sizes + " " + message.text;
+    }
     static std::string Name(const StepName& step) {
         return step.Id() + " [" + step.title + "] " + std::to_string(step.place.road) + " " +
                std::to_string(step.place.thread);
@@ -87,6 +93,7 @@ void PlayRoad(RunEvents& observer) {
     observer.Call("AppendHtml");
     observer.Result("AppendHtml(485 bytes of HTML)", static_cast<int>(0x80000041u));
     observer.Trace(line);
+    observer.QuietTrace(line, {2, 3});
     observer.Note("Verdict before: ab ab");
     observer.Record({"HeuristicVerdictInfo", true, std::string("\x01\xab\x00", 3), "leading flag set"});
     observer.Counts(counts);
@@ -106,8 +113,8 @@ TEST(ToolEventPipe, EveryEventArrivesAsItWasSent) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     {
-        heurap::tool::EventWriter writer(fds[1]);
-        PlayRoad(writer);
+        const auto writer = heurap::tool::MakeEventWriter(fds[1]);
+        PlayRoad(*writer);
     }
     close(fds[1]);
     Transcript received;

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -38,16 +39,11 @@
 #include "exit_status.h"
 #include "heurap_road/module_calls.h"
 #include "heurap_road/thread_calls.h"
+#include "monotonic_clock.h"
 
 namespace heurap {
 namespace tool {
 namespace {
-
-long long NowMs() {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // The bytes of the progress pipe: one mark of progress, or a mark before the
 // calls the threads are in.
@@ -225,15 +221,15 @@ void SetUpChild(pid_t parent, const ChildSettings& settings, int crash_fd, int p
 
 [[noreturn]] void RunChild(int fd, const std::function<int(RunEvents&)>& body) {
     int status = kToolFailure;
-    EventWriter writer(fd);
-    g_child_observer = &writer;
+    const std::unique_ptr<RunEvents> writer = MakeEventWriter(fd);
+    g_child_observer = writer.get();
     try {
-        status = body(writer);
+        status = body(*writer);
     } catch (const std::bad_alloc&) {
-        writer.Error("out of memory in the tool itself");
+        writer->Error("out of memory in the tool itself");
         status = kToolFailure;
     } catch (const std::exception& error) {
-        writer.Error(std::string("the tool failed: ") + error.what());
+        writer->Error(std::string("the tool failed: ") + error.what());
         status = kToolFailure;
     }
     close(fd);
@@ -381,7 +377,7 @@ ChildEnd RunInChild(const ChildSettings& settings, RunEvents& target, const std:
     std::vector<char> buffer(65536);
     std::string progress_text;  // an unfinished report of the threads' calls
     const long long timeout_ms = static_cast<long long>(settings.timeout_seconds) * 1000;
-    long long deadline = NowMs() + timeout_ms;
+    long long deadline = MonotonicMs() + timeout_ms;
     bool open = true;
     bool ended = false;
     for (;;) {
@@ -398,7 +394,7 @@ ChildEnd RunInChild(const ChildSettings& settings, RunEvents& target, const std:
             end.signal = g_interruption;
             break;
         }
-        const long long left = deadline - NowMs();
+        const long long left = deadline - MonotonicMs();
         if (left <= 0) {
             end.kind = ChildEnd::Kind::TimedOut;
             break;
@@ -408,13 +404,13 @@ ChildEnd RunInChild(const ChildSettings& settings, RunEvents& target, const std:
         if (ready <= 0) continue;
         if (wait[1].revents != 0) DrainWake();
         if ((wait[2].revents & POLLIN) != 0 && ReadProgress(progress[0], &progress_text, &end.thread_calls)) {
-            deadline = NowMs() + timeout_ms;  // module calls returned: no hang
+            deadline = MonotonicMs() + timeout_ms;  // module calls returned: no hang
         }
         if (open && wait[0].revents != 0) {
             bool got_any = false;
             open = ReadEvents(events[0], reader, buffer, &got_any);
             // Every event is progress: the timeout counts from the last one.
-            if (got_any) deadline = NowMs() + timeout_ms;
+            if (got_any) deadline = MonotonicMs() + timeout_ms;
         }
     }
     close(events[0]);

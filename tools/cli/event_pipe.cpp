@@ -1,10 +1,14 @@
-// The event pipe's frames: each event as a CBOR value, written and dispatched.
+// The event pipe's frames: each event as a CBOR array of its kind and its
+// arguments, written by the child and dispatched in the parent.
 #include "event_pipe.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -15,15 +19,106 @@ namespace {
 
 using nlohmann::json;
 
-json Bytes(const std::string& text) { return json::binary(std::vector<std::uint8_t>(text.begin(), text.end())); }
+// ---- Every argument type as a CBOR value, and back: a structure is the
+// array of its fields in order, a list the array of its items. (The
+// templates that call Encode or Decode come after every overload they use.)
 
-std::string Text(const json& value) {
+// Every text goes as bytes: paths and lines need not be UTF-8.
+json Encode(const std::string& text) { return json::binary(std::vector<std::uint8_t>(text.begin(), text.end())); }
+
+template <class Number, std::enable_if_t<std::is_arithmetic<Number>::value, int> = 0>
+json Encode(Number number) {
+    return number;
+}
+
+template <class... Parts>
+json Array(const Parts&... parts);
+
+json Encode(const host::RoadPlace& place) { return Array(place.road, place.thread); }
+json Encode(const host::StepName& step) { return Array(step.object, step.call, step.title, step.place); }
+json Encode(const host::TraceMessage& message) { return Array(message.level, message.sizes, message.text); }
+json Encode(const host::RecordBytes& record) { return Array(record.record, record.after, record.bytes, record.remark); }
+json Encode(const host::HostCounts& counts) {
+    return Array(counts.allocator_references, counts.tracer_references, counts.locator_references, counts.io_references,
+                 counts.live_blocks, counts.live_bytes);
+}
+json Encode(const host::Finding& found) { return Array(found.got, found.expected); }
+json Encode(const host::RoadEnd& end) {
+    return Array(end.status == host::RoadEnd::Status::Passed, end.step, end.result, end.text, end.found,
+                 end.fault_reached);
+}
+json Encode(const host::CallTime& time) { return Array(time.call, time.samples, time.median_us); }
+
+template <class Item>
+json Encode(const std::vector<Item>& items) {
+    json list = json::array();
+    for (const Item& item : items) list.push_back(Encode(item));
+    return list;
+}
+
+template <class... Parts>
+json Array(const Parts&... parts) {
+    return json::array({Encode(parts)...});
+}
+
+void Decode(const json& value, std::string& text) {
     if (value.is_binary()) {
         const auto& bytes = value.get_binary();
-        return std::string(bytes.begin(), bytes.end());
+        text.assign(bytes.begin(), bytes.end());
+    } else {
+        text = value.get<std::string>();
     }
-    return value.get<std::string>();
 }
+
+template <class Number, std::enable_if_t<std::is_arithmetic<Number>::value, int> = 0>
+void Decode(const json& value, Number& number) {
+    number = value.get<Number>();
+}
+
+template <class... Parts>
+void Unpack(const json& value, Parts&... parts);
+
+void Decode(const json& value, host::RoadPlace& place) { Unpack(value, place.road, place.thread); }
+void Decode(const json& value, host::StepName& step) { Unpack(value, step.object, step.call, step.title, step.place); }
+void Decode(const json& value, host::TraceMessage& message) {
+    Unpack(value, message.level, message.sizes, message.text);
+}
+void Decode(const json& value, host::RecordBytes& record) {
+    Unpack(value, record.record, record.after, record.bytes, record.remark);
+}
+void Decode(const json& value, host::HostCounts& counts) {
+    Unpack(value, counts.allocator_references, counts.tracer_references, counts.locator_references,
+           counts.io_references, counts.live_blocks, counts.live_bytes);
+}
+void Decode(const json& value, host::Finding& found) { Unpack(value, found.got, found.expected); }
+void Decode(const json& value, host::RoadEnd& end) {
+    bool passed = false;
+    Unpack(value, passed, end.step, end.result, end.text, end.found, end.fault_reached);
+    end.status = passed ? host::RoadEnd::Status::Passed : host::RoadEnd::Status::Failed;
+}
+void Decode(const json& value, host::CallTime& time) { Unpack(value, time.call, time.samples, time.median_us); }
+
+template <class Item>
+void Decode(const json& value, std::vector<Item>& items) {
+    items.clear();
+    for (const json& item : value.get_ref<const json::array_t&>()) {
+        items.emplace_back();
+        Decode(item, items.back());
+    }
+}
+
+// The elements of the array `value` from `first` on into `parts`, in order.
+template <std::size_t... Index, class... Parts>
+void UnpackFrom(const json& value, std::size_t first, std::index_sequence<Index...>, Parts&... parts) {
+    (Decode(value.at(first + Index), parts), ...);
+}
+
+template <class... Parts>
+void Unpack(const json& value, Parts&... parts) {
+    UnpackFrom(value, 0, std::index_sequence_for<Parts...>{}, parts...);
+}
+
+// ---- The frames.
 
 void WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
     while (size != 0) {
@@ -35,142 +130,71 @@ void WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
     }
 }
 
-json Name(const heurap::host::StepName& step) {
-    return {Bytes(step.object), Bytes(step.call), Bytes(step.title), step.place.road, step.place.thread};
-}
+class EventWriter final : public RunEvents {
+public:
+    explicit EventWriter(int fd) : m_fd(fd) {}
 
-heurap::host::StepName Name(const json& value) {
-    heurap::host::StepName step;
-    step.object = Text(value.at(0));
-    step.call = Text(value.at(1));
-    step.title = Text(value.at(2));
-    step.place.road = value.at(3).get<std::size_t>();
-    step.place.thread = value.at(4).get<unsigned>();
-    return step;
-}
-
-// Every text goes as bytes: paths and lines need not be UTF-8.
-void Dispatch(const json& event, RunEvents& target) {
-    const std::string kind = event.at("e").get<std::string>();
-    if (kind == "step") {
-        target.Step(Name(event.at("n")));
-    } else if (kind == "call") {
-        target.Call(Text(event.at("t")));
-    } else if (kind == "result") {
-        target.Result(Text(event.at("t")), event.at("c").get<int>());
-    } else if (kind == "trace" || kind == "quiet") {
-        heurap::host::TraceMessage message;
-        message.level = event.at("l").get<unsigned>();
-        message.sizes = event.at("s").get<std::vector<unsigned>>();
-        message.text = Text(event.at("b"));
-        if (kind == "trace") {
-            target.Trace(message);
-        } else {
-            target.QuietTrace(message, {event.at("r").get<std::size_t>(), event.at("h").get<unsigned>()});
-        }
-    } else if (kind == "note") {
-        target.Note(Text(event.at("t")));
-    } else if (kind == "record") {
-        target.Record({Text(event.at("n")), event.at("a").get<bool>(), Text(event.at("b")), Text(event.at("m"))});
-    } else if (kind == "counts") {
-        heurap::host::HostCounts counts;
-        const json& c = event.at("c");
-        counts.allocator_references = c.at(0).get<int>();
-        counts.tracer_references = c.at(1).get<int>();
-        counts.locator_references = c.at(2).get<int>();
-        counts.io_references = c.at(3).get<int>();
-        counts.live_blocks = c.at(4).get<std::size_t>();
-        counts.live_bytes = c.at(5).get<std::size_t>();
-        target.Counts(counts);
-    } else if (kind == "diff") {
-        target.Difference({Text(event.at("g")), Text(event.at("x"))}, event.at("f").get<bool>(), Name(event.at("n")));
-    } else if (kind == "end") {
-        heurap::host::RoadEnd end;
-        end.status =
-            event.at("p").get<bool>() ? heurap::host::RoadEnd::Status::Passed : heurap::host::RoadEnd::Status::Failed;
-        end.step = Text(event.at("s"));
-        end.result = event.at("c").get<int>();
-        end.text = Text(event.at("t"));
-        end.found = {Text(event.at("g")), Text(event.at("x"))};
-        end.fault_reached = event.at("r").get<bool>();
-        target.End(end);
-    } else if (kind == "check") {
-        target.Check(Text(event.at("t")), event.at("h").get<bool>());
-    } else if (kind == "timing") {
-        std::vector<heurap::host::CallTime> times;
-        for (const json& entry : event.at("t")) {
-            times.push_back({Text(entry.at(0)), entry.at(1).get<std::size_t>(), entry.at(2).get<double>()});
-        }
-        target.Timing(times);
-    } else if (kind == "error") {
-        target.Error(Text(event.at("t")));
+    void Step(const host::StepName& step) override { Send("step", step); }
+    void Call(const std::string& call) override { Send("call", call); }
+    void Result(const std::string& call, int code) override { Send("result", call, code); }
+    void Trace(const host::TraceMessage& message) override { Send("trace", message); }
+    void QuietTrace(const host::TraceMessage& message, const host::RoadPlace& place) override {
+        Send("quiet", message, place);
     }
+    void Note(const std::string& text) override { Send("note", text); }
+    void Record(const host::RecordBytes& record) override { Send("record", record); }
+    void Counts(const host::HostCounts& counts) override { Send("counts", counts); }
+    void Difference(const host::Finding& found, bool fatal, const host::StepName& step) override {
+        Send("diff", found, fatal, step);
+    }
+    void End(const host::RoadEnd& end) override { Send("end", end); }
+    void Check(const std::string& name, bool held) override { Send("check", name, held); }
+    void Timing(const std::vector<host::CallTime>& times) override { Send("timing", times); }
+    void Error(const std::string& text) override { Send("error", text); }
+
+private:
+    template <class... Args>
+    void Send(const char* kind, const Args&... args) {
+        const std::vector<std::uint8_t> body = json::to_cbor(json::array({json(kind), Encode(args)...}));
+        const std::uint32_t size = static_cast<std::uint32_t>(body.size());
+        std::vector<std::uint8_t> frame = {static_cast<std::uint8_t>(size >> 24), static_cast<std::uint8_t>(size >> 16),
+                                           static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size)};
+        frame.insert(frame.end(), body.begin(), body.end());
+        WriteAll(m_fd, frame.data(), frame.size());
+    }
+
+    int m_fd;
+};
+
+// Calls `event` on `target` with the arguments the frame holds after its kind.
+template <class Owner, class... Params>
+void Deliver(void (Owner::*event)(Params...), const json& frame, RunEvents& target) {
+    std::tuple<std::decay_t<Params>...> args;
+    std::apply([&](auto&... values) { UnpackFrom(frame, 1, std::index_sequence_for<Params...>{}, values...); }, args);
+    std::apply([&](const auto&... values) { (target.*event)(values...); }, args);
+}
+
+// A kind this side does not know is passed over.
+void Dispatch(const json& frame, RunEvents& target) {
+    const std::string kind = frame.at(0).get<std::string>();
+    if (kind == "step") return Deliver(&RunEvents::Step, frame, target);
+    if (kind == "call") return Deliver(&RunEvents::Call, frame, target);
+    if (kind == "result") return Deliver(&RunEvents::Result, frame, target);
+    if (kind == "trace") return Deliver(&RunEvents::Trace, frame, target);
+    if (kind == "quiet") return Deliver(&RunEvents::QuietTrace, frame, target);
+    if (kind == "note") return Deliver(&RunEvents::Note, frame, target);
+    if (kind == "record") return Deliver(&RunEvents::Record, frame, target);
+    if (kind == "counts") return Deliver(&RunEvents::Counts, frame, target);
+    if (kind == "diff") return Deliver(&RunEvents::Difference, frame, target);
+    if (kind == "end") return Deliver(&RunEvents::End, frame, target);
+    if (kind == "check") return Deliver(&RunEvents::Check, frame, target);
+    if (kind == "timing") return Deliver(&RunEvents::Timing, frame, target);
+    if (kind == "error") return Deliver(&RunEvents::Error, frame, target);
 }
 
 }  // namespace
 
-template <class Value>
-void EventWriter::Send(const Value& value) {
-    const std::vector<std::uint8_t> body = json::to_cbor(value);
-    const std::uint32_t size = static_cast<std::uint32_t>(body.size());
-    std::vector<std::uint8_t> frame = {static_cast<std::uint8_t>(size >> 24), static_cast<std::uint8_t>(size >> 16),
-                                       static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size)};
-    frame.insert(frame.end(), body.begin(), body.end());
-    WriteAll(m_fd, frame.data(), frame.size());
-}
-
-void EventWriter::Step(const heurap::host::StepName& step) { Send(json{{"e", "step"}, {"n", Name(step)}}); }
-void EventWriter::Call(const std::string& call) { Send(json{{"e", "call"}, {"t", Bytes(call)}}); }
-void EventWriter::Result(const std::string& call, int code) {
-    Send(json{{"e", "result"}, {"t", Bytes(call)}, {"c", code}});
-}
-void EventWriter::Trace(const heurap::host::TraceMessage& message) {
-    Send(json{{"e", "trace"}, {"l", message.level}, {"s", message.sizes}, {"b", Bytes(message.text)}});
-}
-void EventWriter::QuietTrace(const heurap::host::TraceMessage& message, const heurap::host::RoadPlace& place) {
-    Send(json{{"e", "quiet"},
-              {"l", message.level},
-              {"s", message.sizes},
-              {"b", Bytes(message.text)},
-              {"r", place.road},
-              {"h", place.thread}});
-}
-void EventWriter::Note(const std::string& text) { Send(json{{"e", "note"}, {"t", Bytes(text)}}); }
-void EventWriter::Record(const heurap::host::RecordBytes& record) {
-    Send(json{{"e", "record"},
-              {"n", Bytes(record.record)},
-              {"a", record.after},
-              {"b", Bytes(record.bytes)},
-              {"m", Bytes(record.remark)}});
-}
-void EventWriter::Counts(const heurap::host::HostCounts& counts) {
-    Send(json{{"e", "counts"},
-              {"c",
-               {counts.allocator_references, counts.tracer_references, counts.locator_references, counts.io_references,
-                counts.live_blocks, counts.live_bytes}}});
-}
-void EventWriter::Difference(const heurap::host::Finding& found, bool fatal, const heurap::host::StepName& step) {
-    Send(json{{"e", "diff"}, {"g", Bytes(found.got)}, {"x", Bytes(found.expected)}, {"f", fatal}, {"n", Name(step)}});
-}
-void EventWriter::End(const heurap::host::RoadEnd& end) {
-    Send(json{{"e", "end"},
-              {"p", end.status == heurap::host::RoadEnd::Status::Passed},
-              {"s", Bytes(end.step)},
-              {"c", end.result},
-              {"t", Bytes(end.text)},
-              {"g", Bytes(end.found.got)},
-              {"x", Bytes(end.found.expected)},
-              {"r", end.fault_reached}});
-}
-void EventWriter::Check(const std::string& name, bool held) {
-    Send(json{{"e", "check"}, {"t", Bytes(name)}, {"h", held}});
-}
-void EventWriter::Timing(const std::vector<heurap::host::CallTime>& times) {
-    json list = json::array();
-    for (const heurap::host::CallTime& time : times) list.push_back({Bytes(time.call), time.samples, time.median_us});
-    Send(json{{"e", "timing"}, {"t", list}});
-}
-void EventWriter::Error(const std::string& text) { Send(json{{"e", "error"}, {"t", Bytes(text)}}); }
+std::unique_ptr<RunEvents> MakeEventWriter(int fd) { return std::unique_ptr<RunEvents>(new EventWriter(fd)); }
 
 bool EventReader::Feed(const char* data, std::size_t size) {
     if (m_broken) return false;

@@ -1,4 +1,4 @@
-// The forwarding base of the run's events: each event to the target, if any.
+// The forwarding base of the run's events: each event to every target, in order.
 #include "forwarding_events.h"
 
 namespace heurap {
@@ -6,53 +6,34 @@ namespace tool {
 
 using heurap::host::StepName;
 
-void ForwardingEvents::Step(const StepName& step) {
-    if (m_target != nullptr) m_target->Step(step);
+template <class Event, class... Args>
+void ForwardingEvents::Forward(Event event, const Args&... args) {
+    for (RunEvents* target : m_targets) (target->*event)(args...);
 }
-void ForwardingEvents::Call(const std::string& call) {
-    if (m_target != nullptr) m_target->Call(call);
-}
-void ForwardingEvents::Result(const std::string& call, int code) {
-    if (m_target != nullptr) m_target->Result(call, code);
-}
-void ForwardingEvents::Trace(const heurap::host::TraceMessage& message) {
-    if (m_target != nullptr) m_target->Trace(message);
-}
+
+void ForwardingEvents::Step(const StepName& step) { Forward(&RunEvents::Step, step); }
+void ForwardingEvents::Call(const std::string& call) { Forward(&RunEvents::Call, call); }
+void ForwardingEvents::Result(const std::string& call, int code) { Forward(&RunEvents::Result, call, code); }
+void ForwardingEvents::Trace(const heurap::host::TraceMessage& message) { Forward(&RunEvents::Trace, message); }
 void ForwardingEvents::QuietTrace(const heurap::host::TraceMessage& message, const heurap::host::RoadPlace& place) {
-    if (m_target != nullptr) m_target->QuietTrace(message, place);
+    Forward(&RunEvents::QuietTrace, message, place);
 }
-void ForwardingEvents::Note(const std::string& text) {
-    if (m_target != nullptr) m_target->Note(text);
-}
-void ForwardingEvents::Record(const heurap::host::RecordBytes& record) {
-    if (m_target != nullptr) m_target->Record(record);
-}
-void ForwardingEvents::Counts(const heurap::host::HostCounts& counts) {
-    if (m_target != nullptr) m_target->Counts(counts);
-}
+void ForwardingEvents::Note(const std::string& text) { Forward(&RunEvents::Note, text); }
+void ForwardingEvents::Record(const heurap::host::RecordBytes& record) { Forward(&RunEvents::Record, record); }
+void ForwardingEvents::Counts(const heurap::host::HostCounts& counts) { Forward(&RunEvents::Counts, counts); }
 void ForwardingEvents::Difference(const heurap::host::Finding& found, bool fatal, const StepName& step) {
-    if (m_target != nullptr) m_target->Difference(found, fatal, step);
+    Forward(&RunEvents::Difference, found, fatal, step);
 }
-void ForwardingEvents::End(const heurap::host::RoadEnd& end) {
-    if (m_target != nullptr) m_target->End(end);
-}
-void ForwardingEvents::Check(const std::string& name, bool held) {
-    if (m_target != nullptr) m_target->Check(name, held);
-}
-void ForwardingEvents::Timing(const std::vector<heurap::host::CallTime>& times) {
-    if (m_target != nullptr) m_target->Timing(times);
-}
-void ForwardingEvents::Error(const std::string& text) {
-    if (m_target != nullptr) m_target->Error(text);
-}
-void ForwardingEvents::Outcome(const RunOutcome& outcome) {
-    if (m_target != nullptr) m_target->Outcome(outcome);
-}
+void ForwardingEvents::End(const heurap::host::RoadEnd& end) { Forward(&RunEvents::End, end); }
+void ForwardingEvents::Check(const std::string& name, bool held) { Forward(&RunEvents::Check, name, held); }
+void ForwardingEvents::Timing(const std::vector<heurap::host::CallTime>& times) { Forward(&RunEvents::Timing, times); }
+void ForwardingEvents::Error(const std::string& text) { Forward(&RunEvents::Error, text); }
+void ForwardingEvents::Outcome(const RunOutcome& outcome) { Forward(&RunEvents::Outcome, outcome); }
 void ForwardingEvents::Point(Sweep sweep, std::size_t point, const RunOutcome& outcome) {
-    if (m_target != nullptr) m_target->Point(sweep, point, outcome);
+    Forward(&RunEvents::Point, sweep, point, outcome);
 }
 void ForwardingEvents::SweepEnd(std::size_t passed, std::size_t failed) {
-    if (m_target != nullptr) m_target->SweepEnd(passed, failed);
+    Forward(&RunEvents::SweepEnd, passed, failed);
 }
 
 }  // namespace tool

@@ -1,8 +1,11 @@
-// The run's events passed on unchanged to a target (none: dropped), for the
-// participants that follow a run between its source and its report: one
-// overrides the events it looks at or changes and calls the base for the
-// rest.
+// The run's events passed on unchanged to any number of targets (none: they
+// are dropped), for the participants that follow a run between its source and
+// its reports: one overrides the events it looks at or changes and calls the
+// base for the rest. This is the one list of every event besides the
+// interface itself and the pipe's encoding of them.
 #pragma once
+
+#include <vector>
 
 #include "run_events.h"
 
@@ -11,8 +14,8 @@ namespace tool {
 
 class ForwardingEvents : public RunEvents {
 public:
-    // `target` may be null.
-    explicit ForwardingEvents(RunEvents* target) : m_target(target) {}
+    // `target` may be null: no target yet.
+    explicit ForwardingEvents(RunEvents* target = nullptr) { AddTarget(target); }
 
     void Step(const heurap::host::StepName& step) override;
     void Call(const std::string& call) override;
@@ -31,8 +34,18 @@ public:
     void Point(Sweep sweep, std::size_t point, const RunOutcome& outcome) override;
     void SweepEnd(std::size_t passed, std::size_t failed) override;
 
+protected:
+    // One more target, fed every event after those before it (null: none).
+    void AddTarget(RunEvents* target) {
+        if (target != nullptr) m_targets.push_back(target);
+    }
+
 private:
-    RunEvents* m_target;
+    // Calls `event` with `args` on every target, in order.
+    template <class Event, class... Args>
+    void Forward(Event event, const Args&... args);
+
+    std::vector<RunEvents*> m_targets;
 };
 
 }  // namespace tool

@@ -37,7 +37,7 @@ using heurap::tool::PrintFailureLine;
 // The road (repeated, or with threads) in a child, or here under --no-fork;
 // the outcome to the report. Returns the exit status.
 int RunRoad(const heurap::tool::Options& options, const heurap::host::RoadSettings& settings,
-            const heurap::tool::RoadInputs& inputs, heurap::tool::Report& report, std::FILE* trace_file) {
+            const heurap::tool::RoadInputs& inputs, heurap::tool::RunEvents& report, std::FILE* trace_file) {
     heurap::tool::RunWatch watch(&report, trace_file);
     heurap::tool::RunOutcome outcome;
     if (options.no_fork) {

@@ -1,16 +1,16 @@
 // Every report of a run: standard output's (--format, --quiet,
 // --trace-only) and each --report FORMAT:FILE, all fed the same events as
-// they come. After the outcome it prints the failure line once on standard
-// error (for every report together), and says whether a report could not be
-// written: a closed standard output, a full disk or a broken pipe to a file
-// make the run the tool's failure (exit status 3), while a reader of
-// standard output that left on purpose does not.
+// they come (its reports are the forwarding base's targets). After the outcome it prints the failure line once on
+// standard error (for every report together), and says whether a report could not be written: a closed standard output,
+// a full disk or a broken pipe to a file make the run the tool's failure (exit status 3), while a reader of standard
+// output that left on purpose does not.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "forwarding_events.h"
 #include "options.h"
 #include "report.h"
 #include "report_output.h"
@@ -18,7 +18,7 @@
 namespace heurap {
 namespace tool {
 
-class ReportSet final : public Report {
+class ReportSet final : public ForwardingEvents {
 public:
     // Opens every output and makes its report. `error` is set to the one-line
     // reason when one cannot be opened (`bad_input`: a file of --report,
@@ -26,23 +26,10 @@ public:
     ReportSet(const Options& options, std::string* error, bool* bad_input);
     ~ReportSet() override;
 
-    void Step(const heurap::host::StepName& step) override;
-    void Call(const std::string& call) override;
-    void Result(const std::string& call, int code) override;
-    void Trace(const heurap::host::TraceMessage& message) override;
-    void QuietTrace(const heurap::host::TraceMessage& message, const heurap::host::RoadPlace& place) override;
-    void Note(const std::string& text) override;
-    void Record(const heurap::host::RecordBytes& record) override;
-    void Counts(const heurap::host::HostCounts& counts) override;
-    void Difference(const heurap::host::Finding& found, bool fatal, const heurap::host::StepName& step) override;
-    void End(const heurap::host::RoadEnd& end) override;
-    void Check(const std::string& name, bool held) override;
-    void Timing(const std::vector<heurap::host::CallTime>& times) override;
-    void Error(const std::string& text) override;
     // Ends every report, closes the files and prints the failure line.
     void Outcome(const RunOutcome& outcome) override;
-    void Point(Sweep sweep, std::size_t point, const RunOutcome& outcome) override;
-    // Ends every report, closes the files and prints the failure line.
+    // Ends every report, closes the files and prints the failure line (the
+    // sweep's count, unless the text report on standard output ends with it).
     void SweepEnd(std::size_t passed, std::size_t failed) override;
 
     // After the outcome: the one-line reason the first report that could not

@@ -9,7 +9,6 @@
 
 #include "child_process.h"
 #include "forwarding_events.h"
-#include "report.h"
 
 namespace heurap {
 namespace tool {
@@ -18,7 +17,7 @@ class RunWatch final : public ForwardingEvents {
 public:
     // `report` may be null (a sweep point reports only its outcome);
     // `trace_file` may be null.
-    RunWatch(Report* report, std::FILE* trace_file) : ForwardingEvents(report), m_trace_file(trace_file) {}
+    RunWatch(RunEvents* report, std::FILE* trace_file) : ForwardingEvents(report), m_trace_file(trace_file) {}
 
     void Step(const heurap::host::StepName& step) override;
     void Call(const std::string& call) override;

@@ -32,7 +32,7 @@ void SetPoint(Sweep sweep, std::size_t point, heurap::host::RoadFaults* faults) 
 }  // namespace
 
 int RunSweep(const Options& options, const heurap::host::RoadSettings& settings, const RoadInputs& inputs,
-             Report& report, std::FILE* trace_file) {
+             RunEvents& report, std::FILE* trace_file) {
     std::size_t passed = 0;
     std::size_t failed = 0;
     for (std::size_t point = 1; point <= kMaxPoints; ++point) {

@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "options.h"
-#include "report.h"
 #include "road_runs.h"
+#include "run_events.h"
 
 namespace heurap {
 namespace tool {
@@ -18,7 +18,7 @@ namespace tool {
 // failed, kToolFailure when the tool itself failed (its one-line reason is
 // then printed).
 int RunSweep(const Options& options, const heurap::host::RoadSettings& settings, const RoadInputs& inputs,
-             Report& report, std::FILE* trace_file);
+             RunEvents& report, std::FILE* trace_file);
 
 }  // namespace tool
 }  // namespace heurap

@@ -62,31 +62,35 @@ struct SectionData {
     GElf_Shdr header{};
 };
 
-// The version index of each dynamic symbol to the file its requirement
-// names. The version structures have one layout in both ELF classes, and
-// elf_getdata gives them in the host's byte order, so they are copied out of
-// the data as they are (gelf has no portable accessor for them).
+// Calls `visit(entry, at)` on each entry of a chain of version structures
+// that begins `at` bytes into the section's data: at most `count` entries,
+// each wholly inside the data, each its `next` field's bytes after the one
+// before, the last with a `next` of 0. The version structures have one layout
+// in both ELF classes, and elf_getdata gives them in the host's byte order, so
+// they are copied out of the data as they are (gelf has no portable accessor
+// for them).
+template <class Entry, class Offset, class Visit>
+void EachInChain(const SectionData& section, std::size_t at, std::size_t count, Offset Entry::*next, Visit visit) {
+    if (section.data == nullptr) return;
+    const char* bytes = static_cast<const char*>(section.data->d_buf);
+    for (std::size_t index = 0; index < count && at + sizeof(Entry) <= section.data->d_size; ++index) {
+        Entry entry;
+        std::memcpy(&entry, bytes + at, sizeof entry);
+        visit(entry, at);
+        if (entry.*next == 0) break;
+        at += entry.*next;
+    }
+}
+
+// The version index of each dynamic symbol to the file its requirement names.
 std::map<unsigned, std::string> RequiredVersionFiles(Elf* elf, const SectionData& verneed) {
     std::map<unsigned, std::string> files;
-    if (verneed.data == nullptr) return files;
-    const char* bytes = static_cast<const char*>(verneed.data->d_buf);
-    const std::size_t size = verneed.data->d_size;
-    std::size_t at = 0;
-    for (std::size_t entry = 0; entry < verneed.header.sh_info && at + sizeof(Elf64_Verneed) <= size; ++entry) {
-        Elf64_Verneed need;
-        std::memcpy(&need, bytes + at, sizeof need);
-        const std::string file = String(elf, verneed.header.sh_link, need.vn_file);
-        std::size_t aux_at = at + need.vn_aux;
-        for (unsigned aux = 0; aux < need.vn_cnt && aux_at + sizeof(Elf64_Vernaux) <= size; ++aux) {
-            Elf64_Vernaux version;
-            std::memcpy(&version, bytes + aux_at, sizeof version);
-            files[version.vna_other] = file;
-            if (version.vna_next == 0) break;
-            aux_at += version.vna_next;
-        }
-        if (need.vn_next == 0) break;
-        at += need.vn_next;
-    }
+    EachInChain(verneed, 0, verneed.header.sh_info, &Elf64_Verneed::vn_next,
+                [&](const Elf64_Verneed& need, std::size_t at) {
+                    const std::string file = String(elf, verneed.header.sh_link, need.vn_file);
+                    EachInChain(verneed, at + need.vn_aux, need.vn_cnt, &Elf64_Vernaux::vna_next,
+                                [&](const Elf64_Vernaux& version, std::size_t) { files[version.vna_other] = file; });
+                });
     return files;
 }
 
@@ -94,21 +98,14 @@ std::map<unsigned, std::string> RequiredVersionFiles(Elf* elf, const SectionData
 // absolute symbol, which is no export of code or data.
 std::set<std::string> DefinedVersionNames(Elf* elf, const SectionData& verdef) {
     std::set<std::string> names;
-    if (verdef.data == nullptr) return names;
-    const char* bytes = static_cast<const char*>(verdef.data->d_buf);
-    const std::size_t size = verdef.data->d_size;
-    std::size_t at = 0;
-    for (std::size_t entry = 0; entry < verdef.header.sh_info && at + sizeof(Elf64_Verdef) <= size; ++entry) {
-        Elf64_Verdef definition;
-        std::memcpy(&definition, bytes + at, sizeof definition);
-        if (definition.vd_cnt > 0 && at + definition.vd_aux + sizeof(Elf64_Verdaux) <= size) {
-            Elf64_Verdaux name;
-            std::memcpy(&name, bytes + at + definition.vd_aux, sizeof name);
-            names.insert(String(elf, verdef.header.sh_link, name.vda_name));
-        }
-        if (definition.vd_next == 0) break;
-        at += definition.vd_next;
-    }
+    EachInChain(verdef, 0, verdef.header.sh_info, &Elf64_Verdef::vd_next,
+                [&](const Elf64_Verdef& definition, std::size_t at) {
+                    // The first name of a definition is the version's own.
+                    EachInChain(verdef, at + definition.vd_aux, std::min<std::size_t>(definition.vd_cnt, 1),
+                                &Elf64_Verdaux::vda_next, [&](const Elf64_Verdaux& name, std::size_t) {
+                                    names.insert(String(elf, verdef.header.sh_link, name.vda_name));
+                                });
+                });
     return names;
 }
 

@@ -14,17 +14,12 @@
 #include <system_error>
 
 #include "tools/cli/inspect/probe_events.h"
+#include "tools/cli/monotonic_clock.h"
 
 namespace heurap {
 namespace tool {
 namespace inspect {
 namespace {
-
-long long NowMs() {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 [[noreturn]] void RunChild(int fd, const std::function<void(ProbeSink&)>& body) {
     // A crash ends the child by its signal, for the parent to name the call.
@@ -66,11 +61,11 @@ ProbeEnd RunProbeInChild(unsigned timeout_seconds, ProbeSink& target, const std:
     }
     close(fds[1]);
     ProbeEventReader reader(target);
-    const long long deadline = NowMs() + static_cast<long long>(timeout_seconds) * 1000;
+    const long long deadline = MonotonicMs() + static_cast<long long>(timeout_seconds) * 1000;
     bool timed_out = false;
     char buffer[65536];
     for (;;) {
-        const long long left = deadline - NowMs();
+        const long long left = deadline - MonotonicMs();
         if (left <= 0) {
             timed_out = true;
             break;
@@ -91,7 +86,7 @@ ProbeEnd RunProbeInChild(unsigned timeout_seconds, ProbeSink& target, const std:
         const pid_t done = waitpid(child, &status, WNOHANG);
         if (done == child) break;
         if (done < 0 && errno != EINTR) break;
-        if (NowMs() >= deadline) {
+        if (MonotonicMs() >= deadline) {
             timed_out = true;
             break;
         }
