@@ -331,7 +331,8 @@ private:
     void Run(const heurap::host::RoadStep& step, const Held* held) {
         heurap::host::RoadSettings settings = m_settings;
         settings.page_path = Text(200);
-        heurap::host::MailMessage message;
+        heurap::host::RoadInput input;
+        heurap::host::MailMessage& message = input.message;
         message.text.present = m_data.ConsumeBool();
         message.image.present = m_data.ConsumeBool();
         message.attachment.present = m_data.ConsumeBool();
@@ -341,7 +342,8 @@ private:
         message.origin = Text(80);
         message.subject = Text(80);
         message.domain = Text(64);
-        heurap::host::RoadState state(settings, Text(600), std::move(message), m_road_host);
+        input.page = Text(600);
+        heurap::host::RoadState state(settings, input, m_road_host);
         if (held != nullptr) state.Held(step.on) = held->object;
         if (step.before) step.before(state);
         int code;
@@ -497,9 +499,10 @@ void WholeRoad() {
     settings.misuse = true;
     heurap::host::RoadHost road_host(oru::ITracer::Debug);
     road_host.loader.UseLinked(&oruGetObjectFactory, &oruCanUnloadModule);
-    heurap::host::MailMessage message;
-    message.text.present = message.image.present = message.attachment.present = true;
-    heurap::host::RoadState state(settings, "<form><input type=password></form>", std::move(message), road_host);
+    heurap::host::RoadInput input;
+    input.page = "<form><input type=password></form>";
+    input.message.text.present = input.message.image.present = input.message.attachment.present = true;
+    heurap::host::RoadState state(settings, input, road_host);
     for (const heurap::host::RoadStep& step : Steps()) {
         if (!step.RunsOn(state)) continue;
         if (step.before) step.before(state);

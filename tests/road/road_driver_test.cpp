@@ -89,7 +89,8 @@ ToolRun RunTool(const RoadSettings& road, unsigned threads) {
     options.road = road;
     options.threads = threads;
     options.repeat = threads > 1 ? 2 : 1;
-    const heurap::tool::RoadInputs inputs{road::SamplePage(), road::SampleMessage()};
+    const heurap::tool::RoadInputs inputs = std::make_shared<const heurap::host::RoadInput>(
+        heurap::host::RoadInput{road::SamplePage(), road::SampleMessage()});
     ToolRun run;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();  // a failure goes there too on a terminal

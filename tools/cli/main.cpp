@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -115,9 +116,9 @@ int Main(int argc, char** argv) {
         PrintFailureLine("cannot read the module " + options.road.module_path + ": " + error);
         return kBadInput;
     }
-    heurap::tool::RoadInputs inputs;
+    const auto input = std::make_shared<heurap::host::RoadInput>();
     std::string message;
-    if (!heurap::tool::ReadInput(options.road.page_path, options.max_input, &inputs.page, &error)) {
+    if (!heurap::tool::ReadInput(options.road.page_path, options.max_input, &input->page, &error)) {
         PrintFailureLine("cannot read the page " + options.road.page_path + ": " + error);
         return kBadInput;
     }
@@ -125,8 +126,9 @@ int Main(int argc, char** argv) {
         PrintFailureLine("cannot read the message " + options.road.message_path + ": " + error);
         return kBadInput;
     }
-    inputs.message = heurap::tool::ReadMailMessage(message);
+    input->message = heurap::tool::ReadMailMessage(message);
     message = std::string();
+    const heurap::tool::RoadInputs inputs = input;
 
     // The reports first: a closed standard output is seen before any file
     // opened later could take its place.

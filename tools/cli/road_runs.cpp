@@ -29,7 +29,7 @@ int RunRoads(const Options& options, const heurap::host::RoadSettings& settings,
     RoadEnd end;
     bool failed = false;
     if (options.threads > 1) {
-        heurap::host::RoadDriver driver(road, inputs.page, inputs.message, tap);
+        heurap::host::RoadDriver driver(road, inputs, tap);
         end = driver.RunWithThreads(options.threads, options.repeat);
         times = driver.Times();
         failed = end.status == RoadEnd::Status::Failed;
@@ -41,7 +41,7 @@ int RunRoads(const Options& options, const heurap::host::RoadSettings& settings,
         for (std::size_t i = 0; i < options.repeat; ++i) {
             heurap::host::RoadPlace place;
             place.road = i + 1;
-            heurap::host::RoadDriver driver(road, inputs.page, inputs.message, tap, place);
+            heurap::host::RoadDriver driver(road, inputs, tap, place);
             const RoadEnd ended = driver.Run();
             times.Merge(driver.Times());
             if (!failed) end = ended;

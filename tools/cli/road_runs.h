@@ -6,19 +6,17 @@
 // reported.
 #pragma once
 
-#include <string>
+#include <memory>
 
-#include "heurap_road/mail_message.h"
+#include "heurap_road/road_input.h"
 #include "options.h"
 #include "run_events.h"
 
 namespace heurap {
 namespace tool {
 
-struct RoadInputs {
-    std::string page;
-    heurap::host::MailMessage message;
-};
+// The page and the message every road of the run shares.
+using RoadInputs = std::shared_ptr<const heurap::host::RoadInput>;
 
 // Returns the exit status: 0 when every road passed, 1 otherwise.
 int RunRoads(const Options& options, const heurap::host::RoadSettings& settings, const RoadInputs& inputs,

@@ -97,12 +97,18 @@ private:
 
 RoadDriver::RoadDriver(const RoadSettings& settings, std::string page, MailMessage message, RoadObserver& observer,
                        RoadPlace place)
+    : RoadDriver(settings, std::make_shared<const RoadInput>(RoadInput{std::move(page), std::move(message)}), observer,
+                 place) {}
+
+RoadDriver::RoadDriver(const RoadSettings& settings, std::shared_ptr<const RoadInput> input, RoadObserver& observer,
+                       RoadPlace place)
     : m_settings(settings),
       m_golden(*settings.golden),
       m_steps(std::make_shared<const std::vector<RoadStep>>(
           settings.shuffle ? ShuffledSteps(RoadSteps(*settings.golden), settings.seed) : RoadSteps(*settings.golden))),
       m_host(std::make_shared<RoadHost>(settings.level)),
-      m_state(settings, std::move(page), std::move(message), *m_host),
+      m_input(std::move(input)),
+      m_state(settings, *m_input, *m_host),
       m_report(new RoadRecorder(m_state.host, observer, settings.verbose, place, settings.every_line)) {
     m_state.ReportTo(*m_report);
 }
@@ -112,7 +118,8 @@ RoadDriver::RoadDriver(RoadDriver& road, RoadObserver& observer, RoadPlace place
       m_golden(road.m_golden),
       m_steps(road.m_steps),
       m_host(road.m_host),
-      m_state(m_settings, road.m_state.page, road.m_state.message, *m_host),
+      m_input(road.m_input),
+      m_state(m_settings, *m_input, *m_host),
       m_report(new RoadRecorder(m_state.host, observer, false, place, m_settings.every_line)),
       m_thread(place.thread) {
     m_state.ReportTo(*m_report);

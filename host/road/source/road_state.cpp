@@ -12,12 +12,8 @@
 namespace heurap {
 namespace host {
 
-RoadState::RoadState(const RoadSettings& road, std::string page_bytes, MailMessage mail, RoadHost& road_host)
-    : settings(road),
-      page(std::move(page_bytes)),
-      message(std::move(mail)),
-      host(road_host.host),
-      loader(road_host.loader) {}
+RoadState::RoadState(const RoadSettings& road, const RoadInput& input, RoadHost& road_host)
+    : settings(road), page(input.page), message(input.message), host(road_host.host), loader(road_host.loader) {}
 
 int RoadState::Enter(const char* call, const std::function<int()>& f) {
     using Clock = std::chrono::steady_clock;

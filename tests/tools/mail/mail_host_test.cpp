@@ -72,7 +72,8 @@ TEST(MailHostTest, TheSamplesReachTheSessionDecoded) {
 
 // 60 MiB of text inside eight nested multiparts, under the default input
 // limit: read once, without a copy per level, it fits in 512 MB of address
-// space, the module's road included.
+// space, the module's road included; and so does a run of eight threads,
+// whose roads share the one message rather than holding a copy each.
 TEST(MailHostTest, ALargeNestedMessageFitsInAMemoryCap) {
     if (UnderSanitizer()) GTEST_SKIP() << "a sanitizer's shadow memory needs more address space than any cap allows";
     std::string message = "From: a@b.test\nSubject: large\n";
@@ -96,6 +97,9 @@ TEST(MailHostTest, ALargeNestedMessageFitsInAMemoryCap) {
     const ToolRun run = RunToolOn(RealModule(), {"--check", "--quiet", "--message", path}, capped);
     EXPECT_EQ(run.status, 0) << run.err << run.out;
     EXPECT_NE(run.out.find("check passed"), std::string::npos) << run.out;
+    const ToolRun threads = RunToolOn(RealModule(), {"--quiet", "--threads", "8", "--message", path}, capped);
+    EXPECT_EQ(threads.status, 0) << threads.err << threads.out;
+    EXPECT_NE(threads.out.find("8 threads of 1 rounds: every call"), std::string::npos) << threads.out;
 }
 
 }  // namespace

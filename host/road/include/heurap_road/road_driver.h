@@ -27,6 +27,7 @@
 #include "heurap_road/call_times.h"
 #include "heurap_road/golden_lines.h"
 #include "heurap_road/mail_message.h"
+#include "heurap_road/road_input.h"
 #include "heurap_road/road_observer.h"
 #include "heurap_road/road_settings.h"
 #include "heurap_road/road_state.h"
@@ -45,6 +46,9 @@ public:
     // the others report only their differences, and their lines when
     // settings.every_line says so).
     RoadDriver(const RoadSettings& settings, std::string page, MailMessage message, RoadObserver& observer,
+               RoadPlace place = {});
+    // The same over an input other drivers share (a run's repetitions).
+    RoadDriver(const RoadSettings& settings, std::shared_ptr<const RoadInput> input, RoadObserver& observer,
                RoadPlace place = {});
     ~RoadDriver();
     RoadDriver(const RoadDriver&) = delete;
@@ -110,6 +114,7 @@ private:
     const GoldenLines& m_golden;
     std::shared_ptr<const std::vector<RoadStep>> m_steps;
     std::shared_ptr<RoadHost> m_host;
+    std::shared_ptr<const RoadInput> m_input;  // shared with the threads' roads
     RoadState m_state;
     std::unique_ptr<RoadRecorder> m_report;
     HostCounts m_start;

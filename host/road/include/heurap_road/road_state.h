@@ -17,6 +17,7 @@
 #include "heurap_road/finding.h"
 #include "heurap_road/mail_message.h"
 #include "heurap_road/record_bytes.h"
+#include "heurap_road/road_input.h"
 #include "heurap_road/road_objects.h"
 #include "heurap_road/road_settings.h"
 #include "oru/interfaces/iobject_factory.h"
@@ -36,7 +37,8 @@ struct RoadHost {
 
 class RoadState {
 public:
-    RoadState(const RoadSettings& settings, std::string page, MailMessage message, RoadHost& road_host);
+    // `input` is the caller's, and outlives the state.
+    RoadState(const RoadSettings& settings, const RoadInput& input, RoadHost& road_host);
     // Where Line and Expect report; set before the first step runs. Without
     // it (a step's call run alone, as the road fuzzer does), lines are
     // dropped and the first difference is kept in Unreported().
@@ -56,8 +58,8 @@ public:
     bool Exact() const;
 
     const RoadSettings& settings;
-    const std::string page;
-    const MailMessage message;
+    const std::string& page;
+    const MailMessage& message;
     Host& host;
     ModuleLoader& loader;
     IoStub text_io;
