@@ -1,3 +1,4 @@
+// The tracing facade: the tracer's line, level and logger, the manipulators, and the null and standard-output loggers.
 #include "trace/trace.h"
 
 #include <iostream>

@@ -1,3 +1,4 @@
+// UTF-8 conversion of wide texts, one code point per element.
 #include "trace/utf8.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Wide texts converted to narrow ones through UTF-8.
 #include "trace/wstring2string.h"
 
 #include <cstddef>

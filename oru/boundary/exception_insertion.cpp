@@ -1,3 +1,4 @@
+// An exception and its nested chain written into a trace stream.
 #include "oru/boundary/exception_insertion.h"
 
 #include "oru/text/utf16_to_multibyte.h"

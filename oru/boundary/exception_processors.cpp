@@ -1,3 +1,4 @@
+// The two exception processors: the silent one and the one that writes a trace line.
 #include "oru/boundary/exception_processors.h"
 
 #include "oru/boundary/exception_insertion.h"

@@ -1,3 +1,4 @@
+// The exception being handled turned into a result code at an interface boundary.
 #include "oru/boundary/manage_exception.h"
 
 namespace oru {

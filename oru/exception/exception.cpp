@@ -1,3 +1,4 @@
+// The framework's root exception: where it was raised, its description, its nested exception and its display text.
 #include "oru/exception/exception.h"
 
 #include <cstdio>

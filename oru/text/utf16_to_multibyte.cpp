@@ -1,3 +1,4 @@
+// UTF-16 text converted into the current locale's multibyte encoding.
 #include "oru/text/utf16_to_multibyte.h"
 
 #include <climits>

@@ -1,3 +1,4 @@
+// The trace stream: text formatted into the host's message buffer, grown through the host.
 #include "oru/trace/trace_stream.h"
 
 namespace oru::detail {

@@ -1,3 +1,4 @@
+// The framework string's growth rule: the next capacity and its limits.
 #include "oru/types/basic_string_growth.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// A page or a message read whole within a size limit, or refused with the reason.
 #include "input_file.h"
 
 #include <fcntl.h>

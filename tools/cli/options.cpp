@@ -1,3 +1,4 @@
+// The command line of heurap-host: its options, their checks and the usage text.
 #include "options.h"
 
 #include <getopt.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "heurap_fake/version.h"
+#include "heurap_host/result_text.h"
 #include "install_paths.h"
 
 namespace heurap {
@@ -203,12 +205,6 @@ std::string ShellWord(const std::string& word) {
     return quoted + "'";
 }
 
-std::string Hex(unsigned value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", value);
-    return text;
-}
-
 }  // namespace
 
 std::string ReproducingCommand(const Options& options, const heurap::host::RoadFaults& faults) {
@@ -227,7 +223,7 @@ std::string ReproducingCommand(const Options& options, const heurap::host::RoadF
     if (faults.fail_lookup != 0) {
         std::string point = std::to_string(faults.fail_lookup);
         if (faults.lookup_failure != oru::result::NoInterface) {
-            point += ":" + Hex(static_cast<unsigned>(faults.lookup_failure));
+            point += ":" + heurap::host::HexWord(static_cast<unsigned>(faults.lookup_failure));
         }
         words.insert(words.end(), {faults.fail_later_lookups ? "--fail-lookups-from" : "--fail-lookup", point});
     }
@@ -235,7 +231,8 @@ std::string ReproducingCommand(const Options& options, const heurap::host::RoadF
     if (faults.fail_heap != 0) words.insert(words.end(), {"--fail-heap", std::to_string(faults.fail_heap)});
     if (faults.refuse_enlargements) words.push_back("--refuse-enlargements");
     if (faults.fail_prepare) {
-        words.insert(words.end(), {"--fail-prepare", Hex(static_cast<unsigned>(faults.prepare_failure))});
+        words.insert(words.end(),
+                     {"--fail-prepare", heurap::host::HexWord(static_cast<unsigned>(faults.prepare_failure))});
     }
     if (faults.no_level_answer) words.push_back("--no-level-answer");
     if (options.timeout != 30) words.insert(words.end(), {"--timeout", std::to_string(options.timeout)});

@@ -12,11 +12,9 @@ namespace heurap {
 namespace host {
 
 std::string InterfaceName(unsigned iid) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "0x%08x", iid);
     const KnownInterface* known = FindKnownInterface(iid);
-    if (known == nullptr) return digits;
-    return std::string(digits) + " (" + known->name + ")";
+    if (known == nullptr) return HexWord(iid);
+    return HexWord(iid) + " (" + known->name + ")";
 }
 
 std::string HexBytes(const unsigned char* bytes, std::size_t length) {

@@ -1,3 +1,4 @@
+// The test's scratch folder: made under /tmp, its files written, removed with them.
 #include "tests/tools/support/scratch_dir.h"
 
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// The command-line host run as a separate process: its arguments, limits, output and exit status.
 #include "tests/tools/support/tool_process.h"
 
 #include <dirent.h>

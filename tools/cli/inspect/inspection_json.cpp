@@ -1,6 +1,7 @@
 // The JSON document of --inspect.
 #include "tools/cli/inspect/inspection_json.h"
 
+#include "heurap_host/result_text.h"
 #include "tools/cli/inspect/finding_counts.h"
 #include "tools/cli/inspect/probed_interfaces.h"
 
@@ -35,14 +36,14 @@ nlohmann::json FileJson(const ModuleFile& file) {
 
 nlohmann::json Interface(unsigned id) {
     const std::string name = InterfaceName(id);
-    return {{"id", HexId(id)}, {"name", name.empty() ? nlohmann::json(nullptr) : nlohmann::json(name)}};
+    return {{"id", host::HexWord(id)}, {"name", name.empty() ? nlohmann::json(nullptr) : nlohmann::json(name)}};
 }
 
 }  // namespace
 
 nlohmann::json InspectionJson(const Inspection& inspection) {
     nlohmann::json given = nlohmann::json::array();
-    for (const unsigned id : inspection.settings.interfaces) given.push_back(HexId(id));
+    for (const unsigned id : inspection.settings.interfaces) given.push_back(host::HexWord(id));
     nlohmann::json objects = nlohmann::json::array();
     for (const ObjectReport& object : inspection.objects) {
         nlohmann::json interfaces = nlohmann::json::array();
@@ -59,7 +60,7 @@ nlohmann::json InspectionJson(const Inspection& inspection) {
     }
     const FindingCounts counts = CountFindings(inspection.findings);
     return {{"module", inspection.settings.module_path},
-            {"class", HexId(inspection.settings.class_id)},
+            {"class", host::HexWord(inspection.settings.class_id)},
             {"interfaces", given},
             {"file", inspection.file_read ? FileJson(inspection.file) : nlohmann::json(nullptr)},
             {"probed", inspection.probed},

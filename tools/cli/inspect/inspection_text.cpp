@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "heurap_host/result_text.h"
 #include "tools/cli/inspect/finding_counts.h"
 #include "tools/cli/inspect/probed_interfaces.h"
 
@@ -55,13 +56,13 @@ void WriteInspectionText(const Inspection& inspection, bool verbose, bool quiet,
     if (!quiet) std::fprintf(out, "Inspecting %s\n", inspection.settings.module_path.c_str());
     if (!quiet && inspection.file_read) WriteFile(inspection.file, verbose, out);
     if (!quiet && inspection.probed) {
-        std::fprintf(out, "What class %s serves\n", HexId(inspection.settings.class_id).c_str());
+        std::fprintf(out, "What class %s serves\n", host::HexWord(inspection.settings.class_id).c_str());
         if (inspection.objects.empty()) std::fprintf(out, "  no object\n");
         for (const ObjectReport& object : inspection.objects) {
             std::vector<std::string> names;
             for (const unsigned id : object.interfaces) {
                 const std::string name = InterfaceName(id);
-                names.push_back(name.empty() ? HexId(id) : HexId(id) + " " + name);
+                names.push_back(name.empty() ? host::HexWord(id) : host::HexWord(id) + " " + name);
             }
             std::fprintf(out, "  %s, from %s: %s\n", object.name.c_str(), object.made_by.c_str(),
                          Joined(names).c_str());

@@ -11,6 +11,7 @@
 #include "content_filtering/services/anti_phishing/interfaces/i_mail_session_factory.h"
 #include "heurap_host/host.h"
 #include "heurap_host/module_loader.h"
+#include "heurap_host/result_text.h"
 #include "oru/interfaces/iobject_factory.h"
 #include "tools/cli/inspect/contracts.h"
 #include "tools/cli/inspect/object_rules.h"
@@ -31,7 +32,7 @@ unsigned UnservedClass(unsigned class_id) {
     return unserved == 0xbad1bad1u ? 0u : unserved;
 }
 
-std::string Code(int result) { return HexId(static_cast<unsigned>(result)); }
+std::string Code(int result) { return host::HexWord(static_cast<unsigned>(result)); }
 
 class Probe {
 public:
@@ -83,20 +84,20 @@ private:
         oru::IServiceLocator* locator = &m_host.locator;
         const HostCounts at_load = m_host.Counts();
         const unsigned class_id = m_settings.class_id;
-        const std::string entry = "oruGetObjectFactory(" + HexId(class_id) + ")";
+        const std::string entry = "oruGetObjectFactory(" + host::HexWord(class_id) + ")";
 
         const unsigned unserved = UnservedClass(class_id);
-        m_sink.Call("oruGetObjectFactory(" + HexId(unserved) + ")");
+        m_sink.Call("oruGetObjectFactory(" + host::HexWord(unserved) + ")");
         oru::IObjectFactory* const untouched = static_cast<oru::IObjectFactory*>(ObjectRules::Untouched());
         oru::IObjectFactory* refused = untouched;
         int result = get_factory(locator, unserved, &refused);
         if (result < 0 && refused == nullptr) {
             Report(Level::Pass, "unserved-class", "oruGetObjectFactory",
-                   "class " + HexId(unserved) + " is refused with " + Code(result) + " and a null factory",
+                   "class " + host::HexWord(unserved) + " is refused with " + Code(result) + " and a null factory",
                    kContractOperations);
         } else {
             Report(Level::Fail, "unserved-class", "oruGetObjectFactory",
-                   "class " + HexId(unserved) + " gave " + Code(result) +
+                   "class " + host::HexWord(unserved) + " gave " + Code(result) +
                        (refused == nullptr ? " and a null factory" : " and left the out-pointer set"),
                    kContractOperations);
             if (result >= 0 && refused != nullptr && refused != untouched) {
@@ -126,7 +127,7 @@ private:
         unsigned first_answered = 0;
         bool any_answered = false;
         for (const unsigned id : m_ids) {
-            const std::string call = "CreateInstance(" + HexId(id) + ")";
+            const std::string call = "CreateInstance(" + host::HexWord(id) + ")";
             const HostCounts before = m_host.Counts();
             void* out = ObjectRules::Untouched();
             m_sink.Call(call);
@@ -134,7 +135,7 @@ private:
             if (result >= 0 && out != nullptr && out != ObjectRules::Untouched()) {
                 if (!any_answered) first_answered = id;
                 any_answered = true;
-                const std::string name = "object for " + HexId(id);
+                const std::string name = "object for " + host::HexWord(id);
                 ExpectUnload(1, "while the " + name + " lives");
                 const InterfacePointers answers = m_rules.Check(name, static_cast<oru::IObject*>(out), id);
                 m_sink.Object(ObjectReport{name, call, Ids(answers)});
@@ -163,7 +164,7 @@ private:
                    kContractObjectModel);
         }
         const HostCounts before = m_host.Counts();
-        m_sink.Call("CreateInstance(" + HexId(first_answered) + ", null)");
+        m_sink.Call("CreateInstance(" + host::HexWord(first_answered) + ", null)");
         result = factory->CreateInstance(locator, first_answered, nullptr);
         NullOutFinding("factory object", "CreateInstance", result, m_host.Counts() == before);
         ReleaseLast("factory object", factory, at_load);
@@ -205,8 +206,8 @@ private:
                 factories.Violation(std::string(call) + " returned " + Code(code) +
                                     (given == nullptr ? " and no factory" : ""));
             } else if (own == answers.end() || own->second != given) {
-                factories.Violation(std::string(call) + " gives another pointer than QueryInterface(" + HexId(id) +
-                                    ")");
+                factories.Violation(std::string(call) + " gives another pointer than QueryInterface(" +
+                                    host::HexWord(id) + ")");
             }
         };
         expect_own("GetHttpSessionFactory", http_result, http, IHttpSessionFactory::IID);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <set>
 
+#include "heurap_host/result_text.h"
 #include "tools/cli/inspect/contracts.h"
 #include "tools/cli/inspect/probed_interfaces.h"
 #include "tools/cli/inspect/rule_verdict.h"
@@ -20,7 +21,7 @@ constexpr int kNoInterface = static_cast<int>(0x80000001u);
 // An id as a finding names it: "0x6906d2f3 IAntiPhishingService".
 std::string Named(unsigned id) {
     const std::string name = InterfaceName(id);
-    return name.empty() ? HexId(id) : HexId(id) + " " + name;
+    return name.empty() ? host::HexWord(id) : host::HexWord(id) + " " + name;
 }
 
 struct Answer {
@@ -95,7 +96,7 @@ InterfacePointers ObjectRules::Check(const std::string& name, oru::IObject* obje
     auto check_refusal = [&](unsigned id, const std::string& where, const Answer& answer) {
         if (answer.result != kNoInterface) {
             refusal.Violation("QueryInterface(" + Named(id) + ") " + where + " returned " +
-                              HexId(static_cast<unsigned>(answer.result)) +
+                              host::HexWord(static_cast<unsigned>(answer.result)) +
                               (answer.result >= 0 ? " without a pointer" : ", not 0x80000001"));
         } else if (answer.out != nullptr && answer.out != Untouched()) {
             refusal.Violation("QueryInterface(" + Named(id) + ") " + where +
@@ -207,20 +208,20 @@ InterfacePointers ObjectRules::Check(const std::string& name, oru::IObject* obje
     const int refused = object->QueryInterface(made_for, nullptr);
     const int after = CurrentCount(object);
     if (refused >= 0) {
-        m_sink.Found(
-            Finding{Level::Fail, "null-out-pointer", name,
-                    "QueryInterface with a null out-parameter returned " + HexId(static_cast<unsigned>(refused)),
-                    kContractObjectModel});
+        m_sink.Found(Finding{
+            Level::Fail, "null-out-pointer", name,
+            "QueryInterface with a null out-parameter returned " + host::HexWord(static_cast<unsigned>(refused)),
+            kContractObjectModel});
     } else if (after != before) {
         m_sink.Found(Finding{Level::Fail, "null-out-pointer", name,
                              "QueryInterface with a null out-parameter moved the count from " + std::to_string(before) +
                                  " to " + std::to_string(after),
                              kContractObjectModel});
     } else {
-        m_sink.Found(
-            Finding{Level::Pass, "null-out-pointer", name,
-                    "QueryInterface with a null out-parameter is refused with " + HexId(static_cast<unsigned>(refused)),
-                    kContractObjectModel});
+        m_sink.Found(Finding{
+            Level::Pass, "null-out-pointer", name,
+            "QueryInterface with a null out-parameter is refused with " + host::HexWord(static_cast<unsigned>(refused)),
+            kContractObjectModel});
     }
     return answers;
 }

@@ -2,7 +2,6 @@
 #include "tools/cli/inspect/probed_interfaces.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "heurap_host/known_interfaces.h"
 
@@ -22,12 +21,6 @@ std::vector<unsigned> ProbedInterfaces(const std::vector<unsigned>& extra) {
         if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
     }
     return ids;
-}
-
-std::string HexId(unsigned id) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", id);
-    return text;
 }
 
 }  // namespace inspect

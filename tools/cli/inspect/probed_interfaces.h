@@ -18,9 +18,6 @@ std::string InterfaceName(unsigned id);
 // of `extra` they lack, in the order given and without repeats.
 std::vector<unsigned> ProbedInterfaces(const std::vector<unsigned>& extra);
 
-// "0x0000002a": ids and class ids are written with eight hex digits.
-std::string HexId(unsigned id);
-
 }  // namespace inspect
 }  // namespace tool
 }  // namespace heurap

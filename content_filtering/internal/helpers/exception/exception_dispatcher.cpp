@@ -1,3 +1,4 @@
+// The exception dispatcher: the exception being handled as a result code and one error line.
 #include "content_filtering/internal/helpers/exception/exception_dispatcher.h"
 
 #include <exception>

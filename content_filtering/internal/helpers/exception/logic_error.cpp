@@ -1,3 +1,4 @@
+// The content-filtering logic error: its text and its Boost error information.
 #include "content_filtering/internal/helpers/exception/logic_error.h"
 
 #include <boost/exception/diagnostic_information.hpp>

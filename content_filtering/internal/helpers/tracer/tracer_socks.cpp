@@ -1,3 +1,4 @@
+// The tagging tracer: the host tracer's messages, each behind the fixed prefix.
 #include "content_filtering/internal/helpers/tracer/tracer_socks.h"
 
 #include <cstring>

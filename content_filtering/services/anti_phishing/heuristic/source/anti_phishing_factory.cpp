@@ -1,3 +1,4 @@
+// The anti-phishing service factory: its construction, its argument checks and the service it creates.
 #include "content_filtering/services/anti_phishing/heuristic/source/anti_phishing_factory.h"
 
 #include <exception>

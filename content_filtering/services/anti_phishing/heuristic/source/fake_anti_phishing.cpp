@@ -1,3 +1,4 @@
+// The stub anti-phishing service: its two session factories and the DKIM question.
 #include "content_filtering/services/anti_phishing/heuristic/source/fake_anti_phishing.h"
 
 #include "content_filtering/services/anti_phishing/heuristic/source/fake_http_session.h"

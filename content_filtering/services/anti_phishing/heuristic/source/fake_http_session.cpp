@@ -1,3 +1,4 @@
+// The stub HTTP session's own operation: one line for the page.
 #include "content_filtering/services/anti_phishing/heuristic/source/fake_http_session.h"
 
 namespace cf::services::anti_phishing::heuristic {

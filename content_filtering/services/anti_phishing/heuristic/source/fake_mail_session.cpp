@@ -1,3 +1,4 @@
+// The stub mail session's own operations: one line for each piece of the message.
 #include "content_filtering/services/anti_phishing/heuristic/source/fake_mail_session.h"
 
 namespace cf::services::anti_phishing::heuristic {
