@@ -1,4 +1,4 @@
-// The trace bridge: the facade's lines routed into the host tracer at the host's levels, shared by the objects that trace.
+// The trace bridge: the facade's lines routed into the host tracer at the host's levels.
 #include "content_filtering/services/anti_phishing/heuristic/source/tracer_holder.h"
 
 #include <exception>
