@@ -73,45 +73,26 @@ struct RoadObjectKind {
 // wrapper (allocator 2, tracer 3, locator 2), its own allocator reference and
 // its one block; the service and each session one allocator reference; the
 // factory object and the session factories nothing of their own.
+// clang-format off
 inline constexpr std::array<RoadObjectKind, kRoadObjects> kRoadObjectKinds = {{
-    {RoadObject::MailSession,
-     "mail_session",
-     "mail session",
-     IMailSession::IID,
-     {1, 0, 0, 0},
-     RoadObject::MailSession,
-     true},
-    {RoadObject::HttpSession,
-     "http_session",
-     "http session",
-     IHttpSession::IID,
-     {1, 0, 0, 0},
-     RoadObject::HttpSession,
-     true},
-    {RoadObject::MailFactory,
-     "mail_factory",
-     "mail session factory",
-     IMailSessionFactory::IID,
-     {},
-     RoadObject::Service,
-     false},
-    {RoadObject::HttpFactory,
-     "http_factory",
-     "http session factory",
-     IHttpSessionFactory::IID,
-     {},
-     RoadObject::Service,
-     false},
-    {RoadObject::Service, "service", "service", IAntiPhishingService::IID, {1, 0, 0, 0}, RoadObject::Service, false},
-    {RoadObject::ServiceFactory,
-     "service_factory",
-     "service factory",
-     IAntiPhishingServiceFactory::IID,
-     {3, 3, 2, 1},
-     RoadObject::ServiceFactory,
-     false},
-    {RoadObject::Factory, "factory", "factory object", oru::IObjectFactory::IID, {}, RoadObject::Factory, false},
+    // object, id, shown, held by;
+    //     keeps (allocator, tracer, locator, blocks), is, per thread
+    {RoadObject::MailSession,    "mail_session",    "mail session",         IMailSession::IID,
+         {1, 0, 0, 0}, RoadObject::MailSession,    true},
+    {RoadObject::HttpSession,    "http_session",    "http session",         IHttpSession::IID,
+         {1, 0, 0, 0}, RoadObject::HttpSession,    true},
+    {RoadObject::MailFactory,    "mail_factory",    "mail session factory", IMailSessionFactory::IID,
+         {},           RoadObject::Service,        false},
+    {RoadObject::HttpFactory,    "http_factory",    "http session factory", IHttpSessionFactory::IID,
+         {},           RoadObject::Service,        false},
+    {RoadObject::Service,        "service",         "service",              IAntiPhishingService::IID,
+         {1, 0, 0, 0}, RoadObject::Service,        false},
+    {RoadObject::ServiceFactory, "service_factory", "service factory",      IAntiPhishingServiceFactory::IID,
+         {3, 3, 2, 1}, RoadObject::ServiceFactory, false},
+    {RoadObject::Factory,        "factory",         "factory object",       oru::IObjectFactory::IID,
+         {},           RoadObject::Factory,        false},
 }};
+// clang-format on
 
 constexpr const std::array<RoadObjectKind, kRoadObjects>& RoadObjects() { return kRoadObjectKinds; }
 

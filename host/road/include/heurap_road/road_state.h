@@ -1,7 +1,7 @@
 // The objects of one road and what its calls work on: the host and module
 // it runs on, the inputs, the objects the module handed out (by name, see
-// road_objects.h), the steps' out-values and records. The road driver owns one per road; the steps'
-// callables read and write it.
+// road_objects.h), the steps' out-values and records. The road driver owns
+// one per road; the steps' callables read and write it.
 #pragma once
 
 #include <array>

@@ -4,9 +4,9 @@
 // made on, the object it creates or releases (road_objects.h), the result it
 // must give and the lines it must write (from a GoldenLines set). What the
 // module holds on the host after it, the live-object answer and the count a
-// release leaves follow from the objects alive. The road driver runs the table and
-// compares; changing what the module must do means changing a value here or
-// in the golden set, never the driver.
+// release leaves follow from the objects alive. The road driver runs the
+// table and compares; changing what the module must do means changing a
+// value here or in the golden set, never the driver.
 //
 //   for (const heurap::host::RoadStep& step : heurap::host::RoadSteps(golden)) ...
 #pragma once
