@@ -92,6 +92,31 @@ int HandOut(RoadState& state, Call call) {
 
 bool HasFactory(const RoadState& s) { return s.Held(RoadObject::Factory) != nullptr; }
 
+// A careless host's call on `on`, shown as `label`.
+struct MisuseCall {
+    const char* label;
+    RoadObject on;
+    const char* call;
+    std::function<int(RoadState&)> run;
+};
+
+// The misuse steps of `calls`, the first beginning the section `title`.
+template <std::size_t N>
+std::vector<RoadStep> MisuseSteps(const char* title, const MisuseCall (&calls)[N]) {
+    std::vector<RoadStep> steps;
+    for (const MisuseCall& c : calls) {
+        RoadStep misuse;
+        if (steps.empty()) misuse.title = Fixed(title);
+        misuse.misuse = true;
+        misuse.on = c.on;
+        misuse.call = c.call;
+        misuse.label = Fixed(c.label);
+        misuse.run = c.run;
+        steps.push_back(std::move(misuse));
+    }
+    return steps;
+}
+
 void AddEntrySteps(std::vector<RoadStep>& steps) {
     RoadStep first;
     first.title = Fixed("oruCanUnloadModule() before any object");
@@ -367,15 +392,9 @@ void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
     steps.push_back(mail);
 
     // A careless host: null out-pointers and a null DKIM flag.
-    struct Case {
-        const char* label;
-        RoadObject on;
-        const char* call;
-        std::function<int(RoadState&)> run;
-    };
     const AnalysisOptions options{};
     const HttpSessionParams params{};
-    const Case cases[] = {
+    const MisuseCall calls[] = {
         {"GetHttpSessionFactory(null)", RoadObject::Service, "GetHttpSessionFactory",
          [](RoadState& s) { return s.Held<IAntiPhishingService>()->GetHttpSessionFactory(nullptr); }},
         {"GetMailSessionFactory(null)", RoadObject::Service, "GetMailSessionFactory",
@@ -391,18 +410,9 @@ void AddServiceSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
              return s.Held<IAntiPhishingService>()->GetDKIMIsWhiteDomain(s.message.domain.c_str(), nullptr);
          }},
     };
-    bool first = true;
-    for (const Case& c : cases) {
-        RoadStep misuse;
-        if (first) misuse.title = Fixed("misuse: null out-pointers and a null DKIM flag");
-        first = false;
-        misuse.misuse = true;
-        misuse.on = c.on;
-        misuse.call = c.call;
-        misuse.label = Fixed(c.label);
-        misuse.run = c.run;
+    for (RoadStep& misuse : MisuseSteps("misuse: null out-pointers and a null DKIM flag", calls)) {
         misuse.result = oru::result::InvalidArgument;
-        steps.push_back(misuse);
+        steps.push_back(std::move(misuse));
     }
     RoadStep& last = steps.back();
     last.group = Fixed("misuse of the service");
@@ -628,13 +638,7 @@ void AddDkimStep(std::vector<RoadStep>& steps) {
 // answers 0 and writes its one line as with real arguments; the DKIM query
 // answers false for the null domain.
 void AddNullArgumentSteps(std::vector<RoadStep>& steps, const GoldenLines& golden) {
-    struct Case {
-        const char* label;
-        RoadObject on;
-        const char* call;
-        std::function<int(RoadState&)> run;
-    };
-    const Case cases[] = {
+    const MisuseCall calls[] = {
         {"AppendHtml(empty range)", RoadObject::HttpSession, "AppendHtml",
          [](RoadState& s) {
              const unsigned char* const none = nullptr;
@@ -653,18 +657,10 @@ void AddNullArgumentSteps(std::vector<RoadStep>& steps, const GoldenLines& golde
         {"SetMessageSubject(null)", RoadObject::MailSession, "SetMessageSubject",
          [](RoadState& s) { return s.Held<IMailSession>()->SetMessageSubject(nullptr); }},
     };
-    bool first = true;
-    for (const Case& c : cases) {
-        const bool http = c.on == RoadObject::HttpSession;
-        RoadStep misuse;
-        if (first) misuse.title = Fixed("misuse: empty and null arguments of the sessions' operations and DKIM");
-        first = false;
-        misuse.misuse = true;
-        misuse.on = c.on;
-        misuse.call = c.call;
-        misuse.label = Fixed(c.label);
-        misuse.run = c.run;
-        if (std::string(c.call) == "AddUrl") {
+    for (RoadStep& misuse :
+         MisuseSteps("misuse: empty and null arguments of the sessions' operations and DKIM", calls)) {
+        const bool http = misuse.on == RoadObject::HttpSession;
+        if (misuse.call == "AddUrl") {
             // The record is laid out before the call and compared after it,
             // outside the call's process-heap window: what the host does
             // allocates nothing inside it.
@@ -676,8 +672,8 @@ void AddNullArgumentSteps(std::vector<RoadStep>& steps, const GoldenLines& golde
         misuse.rule = ResultRule::Always;
         misuse.result = oru::result::Ok;
         misuse.check_lines = true;
-        misuse.lines = {golden.SessionLine(http ? golden.http_tag : golden.mail_tag, c.call)};
-        steps.push_back(misuse);
+        misuse.lines = {golden.SessionLine(http ? golden.http_tag : golden.mail_tag, misuse.call)};
+        steps.push_back(std::move(misuse));
     }
     RoadStep dkim;
     dkim.misuse = true;

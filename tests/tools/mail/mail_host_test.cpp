@@ -97,7 +97,12 @@ TEST(MailHostTest, ALargeNestedMessageFitsInAMemoryCap) {
     const ToolRun run = RunToolOn(RealModule(), {"--check", "--quiet", "--message", path}, capped);
     EXPECT_EQ(run.status, 0) << run.err << run.out;
     EXPECT_NE(run.out.find("check passed"), std::string::npos) << run.out;
-    const ToolRun threads = RunToolOn(RealModule(), {"--quiet", "--threads", "8", "--message", path}, capped);
+    // Each thread's own malloc arena would reserve address space of its own
+    // (64 MiB on glibc, as the scheduling falls): with one arena the cap
+    // measures the roads' inputs, not the allocator's reservations.
+    ToolRunOptions one_arena = capped;
+    one_arena.environment.push_back("MALLOC_ARENA_MAX=1");
+    const ToolRun threads = RunToolOn(RealModule(), {"--quiet", "--threads", "8", "--message", path}, one_arena);
     EXPECT_EQ(threads.status, 0) << threads.err << threads.out;
     EXPECT_NE(threads.out.find("8 threads of 1 rounds: every call"), std::string::npos) << threads.out;
 }
